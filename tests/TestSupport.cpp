@@ -1,0 +1,153 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "tonefile/XFile.h"
+
+#ifdef _WIN32
+#include "framework/win/WinApi.h"
+#if __has_include("tonefile/win/WFile.h")
+#include "tonefile/win/WFile.h"
+#define KELPMILL_PLATFORM_FILE WFile
+#endif
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if __has_include("tonefile/posix/PFile.h")
+#include "tonefile/posix/PFile.h"
+#define KELPMILL_PLATFORM_FILE PFile
+#endif
+#endif
+
+void InstallPlatformFiles() {
+#ifdef KELPMILL_PLATFORM_FILE
+    XFile::SetFactory(&KELPMILL_PLATFORM_FILE::Make);
+#endif
+}
+
+const char* PathSeparator() {
+#ifdef _WIN32
+    return "\\";
+#else
+    return "/";
+#endif
+}
+
+std::string SourcePath(const std::string& relative) {
+#ifdef _WIN32
+    std::string path = std::string("Z:") + KELPMILL_SOURCE_DIR + "/" + relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+#else
+    return std::string(KELPMILL_SOURCE_DIR) + "/" + relative;
+#endif
+}
+
+namespace {
+
+#ifdef _WIN32
+void RemoveTree(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        for (const std::string& name : ListNames(path)) RemoveTree(path + "\\" + name);
+        RemoveDirectoryA(path.c_str());
+    } else {
+        DeleteFileA(path.c_str());
+    }
+}
+#else
+void RemoveTree(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) {
+        chmod(path.c_str(), 0700);
+        for (const std::string& name : ListNames(path)) RemoveTree(path + "/" + name);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+#endif
+
+}  // namespace
+
+TempFolder::TempFolder() {
+#ifdef _WIN32
+    char base[MAX_PATH + 1];
+    GetTempPathA(sizeof base, base);
+    static unsigned serial = 0;
+    for (;;) {
+        char name[64];
+        std::snprintf(name, sizeof name, "kelpmill-test-%lu-%u", GetCurrentProcessId(), serial++);
+        path = std::string(base) + name;
+        if (CreateDirectoryA(path.c_str(), nullptr)) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("no temp folder");
+    }
+#else
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kelpmill-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) throw std::runtime_error("no temp folder");
+    path = buffer.data();
+#endif
+}
+
+TempFolder::~TempFolder() { RemoveTree(path); }
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) throw std::runtime_error("cannot open " + path);
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot create " + path);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+bool FileExists(const std::string& path) {
+#ifdef _WIN32
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+#endif
+}
+
+std::vector<std::string> ListNames(const std::string& folder) {
+    std::vector<std::string> names;
+#ifdef _WIN32
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = data.cFileName;
+            if (name != "." && name != "..") names.push_back(name);
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+#else
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+#endif
+    std::sort(names.begin(), names.end());
+    return names;
+}
