@@ -28,6 +28,12 @@ void InstallPlatformFiles() {
 #endif
 }
 
+XFile* NewFile(const std::string& path) {
+    XFile* file = XFile::New();
+    file->SetPath(XString(path.c_str()));
+    return file;
+}
+
 const char* PathSeparator() {
 #ifdef _WIN32
     return "\\";
@@ -98,7 +104,9 @@ TempFolder::TempFolder() {
 #endif
 }
 
-TempFolder::~TempFolder() { RemoveTree(path); }
+TempFolder::~TempFolder() {
+    RemoveTree(path);
+}
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -106,7 +114,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     if (!f) throw std::runtime_error("cannot open " + path);
     uint8_t chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
     return bytes;
 }

@@ -30,6 +30,11 @@ class TempFolder {
     std::string path;
 };
 
+class XFile;
+// A new platform file object (XFile::New) on a platform path; owned by the
+// caller.
+XFile* NewFile(const std::string& path);
+
 // Whole-file helpers on platform paths, for setting up and checking tests.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

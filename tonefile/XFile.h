@@ -43,7 +43,10 @@ class XFile {
     virtual XFile* Clone() { return nullptr; }
     // Puts the source in this file's place, with this file's attributes.
     virtual void ReplaceWith(XFile& source) { (void)source; }
-    virtual bool IsSame(XFile& other) { (void)other; return false; }
+    virtual bool IsSame(XFile& other) {
+        (void)other;
+        return false;
+    }
     // A new stream owned by the caller: mode 0 reads, 1 writes.
     virtual XStream* OpenStream(uint8_t mode);
     // The whole path as the platform spells it.

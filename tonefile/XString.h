@@ -49,6 +49,8 @@ class XString {
     double ToFloat(bool* ok = nullptr) const;
 
   private:
+    // Exchanges the contents of the two strings.
+    void Swap(XString& other);
     // Frees owned storage and takes the shared empty one.
     void Release();
     // Replaces the storage with a fresh block for n > 0 characters.

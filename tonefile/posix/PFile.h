@@ -1,0 +1,42 @@
+#pragma once
+
+#include "tonefile/XFile.h"
+#include "tonefile/XString.h"
+
+// A file of a POSIX system: paths separated by "/", the root is "/".
+class PFile : public XFile {
+  public:
+    PFile() = default;
+    explicit PFile(const char* path) : path(path) {}
+
+    // The factory that XFile::New() calls.
+    static XFile* Make();
+
+    bool IsRoot() override;
+    void ToRoot() override;
+    void ToParent() override;
+    void ToChild(const XString& name) override;
+    // The names in the folder, without "." and "..".
+    void ListFolder(std::vector<XString>& names) override;
+    void SetName(const XString& name) override;
+    void GetName(XString& name) override;
+    // The user's configuration folder.
+    void ToSystemFolder() override;
+    void ToContainer() override;
+    void CreateFile() override;
+    void CreateFolder() override;
+    void Delete() override;
+    bool Exists() override;
+    bool IsFolder() override;
+    // Names decide visibility here; there is no attribute to set.
+    void SetHidden() override {}
+    XFile* Clone() override;
+    void ReplaceWith(XFile& source) override;
+    bool IsSame(XFile& other) override;
+    XStream* OpenStream(uint8_t mode) override;
+    void SetPath(const XString& newPath) override { path = newPath; }
+    void GetPath(XString& out) override { out = path; }
+
+  private:
+    XString path;
+};

@@ -1,0 +1,74 @@
+#include "tonefile/posix/PStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "framework/XError.h"
+#include "tonefile/posix/PError.h"
+
+PStream::PStream(const char* path, uint8_t mode) : XStream(mode) {
+    int flags = (mode == kWrite ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+    do {
+        descriptor = open(path, flags);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) PError::ThrowErrno();
+}
+
+PStream::~PStream() {
+    if (descriptor >= 0) close(descriptor);
+}
+
+void PStream::Write(const void* source, int32_t n) {
+    if (n < 0) throw XError(XError::kBadAccess);
+    const char* p = static_cast<const char*>(source);
+    while (n > 0) {
+        ssize_t done = write(descriptor, p, static_cast<size_t>(n));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            PError::ThrowErrno();
+        }
+        p += done;
+        n -= static_cast<int32_t>(done);
+    }
+}
+
+void PStream::Read(void* destination, int32_t n) {
+    if (n < 0) throw XError(XError::kBadAccess);
+    char* p = static_cast<char*>(destination);
+    while (n > 0) {
+        ssize_t done = read(descriptor, p, static_cast<size_t>(n));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            PError::ThrowErrno();
+        }
+        if (done == 0) break;  // the end of the file
+        p += done;
+        n -= static_cast<int32_t>(done);
+    }
+}
+
+void PStream::SetPosition(int32_t offset) {
+    if (lseek(descriptor, offset, SEEK_SET) < 0) PError::ThrowErrno();
+}
+
+int32_t PStream::GetPosition() {
+    off_t at = lseek(descriptor, 0, SEEK_CUR);
+    if (at < 0) PError::ThrowErrno();
+    if (at > INT32_MAX) PError::Throw(EOVERFLOW);
+    return static_cast<int32_t>(at);
+}
+
+void PStream::SetLength(int32_t length) {
+    if (ftruncate(descriptor, length) != 0) PError::ThrowErrno();
+}
+
+int32_t PStream::GetLength() {
+    struct stat info;
+    if (fstat(descriptor, &info) != 0) PError::ThrowErrno();
+    if (info.st_size > INT32_MAX) PError::Throw(EOVERFLOW);
+    return static_cast<int32_t>(info.st_size);
+}
