@@ -6,7 +6,11 @@
 #include "tonefile/XSetStream.h"
 
 XChunk::XChunk(XSetStream& stream, uint32_t id, uint16_t type, uint8_t role)
-    : stream(&stream), start(stream.Position()), id(id), type(type), role(role),
+    : stream(&stream),
+      start(stream.Position()),
+      id(id),
+      type(type),
+      role(role),
       uncaught(std::uncaught_exceptions()) {
     stream.PutUInt32(kHeaderSize);
     stream.PutUInt32(id);
@@ -25,7 +29,8 @@ XChunk::~XChunk() noexcept(false) {
     const int32_t endPosition = stream->Position();
     stream->Flush();
     stream->Seek(start + 12);
-    stream->PutUInt32(static_cast<uint32_t>(endPosition - (start + static_cast<int32_t>(kHeaderSize))));
+    stream->PutUInt32(
+        static_cast<uint32_t>(endPosition - (start + static_cast<int32_t>(kHeaderSize))));
     stream->Flush();
     stream->Seek(endPosition);
 }

@@ -46,7 +46,8 @@ class RowInflater {
         zlib.next_out = row;
         zlib.avail_out = static_cast<uInt>(n);
         while (zlib.avail_out > 0) {
-            if (Inflate() == Z_STREAM_END && zlib.avail_out > 0) Fail(id, "compressed rows end early");
+            if (Inflate() == Z_STREAM_END && zlib.avail_out > 0)
+                Fail(id, "compressed rows end early");
         }
     }
 
@@ -60,14 +61,16 @@ class RowInflater {
             result = Inflate();
             if (zlib.avail_out == 0) Fail(id, "compressed rows hold more than the image");
         }
-        if (remaining != 0 || zlib.avail_in != 0) Fail(id, "compressed size does not match the zlib stream");
+        if (remaining != 0 || zlib.avail_in != 0)
+            Fail(id, "compressed size does not match the zlib stream");
     }
 
   private:
     int Inflate() {
         if (zlib.avail_in == 0 && remaining > 0) {
-            const int32_t piece = remaining < static_cast<uint32_t>(kInputPiece) ? static_cast<int32_t>(remaining)
-                                                                                  : kInputPiece;
+            const int32_t piece = remaining < static_cast<uint32_t>(kInputPiece)
+                                      ? static_cast<int32_t>(remaining)
+                                      : kInputPiece;
             in.GetBytes(input.Data(), piece);
             remaining -= static_cast<uint32_t>(piece);
             zlib.next_in = input.Data();
@@ -75,8 +78,10 @@ class RowInflater {
         }
         const int result = inflate(&zlib, Z_NO_FLUSH);
         if (result == Z_MEM_ERROR) throw XError(XError::kNoMemory);
-        if (result == Z_BUF_ERROR && zlib.avail_in == 0 && remaining == 0) Fail(id, "compressed rows are cut short");
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) Fail(id, "damaged compressed rows");
+        if (result == Z_BUF_ERROR && zlib.avail_in == 0 && remaining == 0)
+            Fail(id, "compressed rows are cut short");
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            Fail(id, "damaged compressed rows");
         return result;
     }
 
@@ -90,7 +95,8 @@ class RowInflater {
 void ReadImage(XGetStream& in, XToneItem& item, bool decodePixels) {
     XToneImageItem& image = item.image;
     if (item.payloadSize == 0) return;
-    if (item.payloadSize < static_cast<uint32_t>(kImageFieldsSize)) Fail(item.id, "image fields cut short");
+    if (item.payloadSize < static_cast<uint32_t>(kImageFieldsSize))
+        Fail(item.id, "image fields cut short");
     image.empty = false;
     image.storedWidth = in.GetUInt32();
     image.storedHeight = in.GetUInt32();
@@ -111,7 +117,8 @@ void ReadImage(XGetStream& in, XToneItem& item, bool decodePixels) {
     const int64_t height = image.storedHeight;
     const int64_t k = image.pixelBytes;
     if (width == 0 || height == 0) Fail(item.id, "image without pixels");
-    const int64_t rowBytes = image.encoding == ToneImage::kFiltered ? 1 + width * k : (width + 7) / 8;
+    const int64_t rowBytes =
+        image.encoding == ToneImage::kFiltered ? 1 + width * k : (width + 7) / 8;
     if (rowBytes * height > static_cast<int64_t>(image.compressedSize) * kMostExpansion + 1024 ||
         width * height * k > INT32_MAX) {
         Fail(item.id, "image size does not fit its compressed rows");
@@ -135,7 +142,8 @@ void ReadImage(XGetStream& in, XToneItem& item, bool decodePixels) {
         if (image.encoding == ToneImage::kFiltered) {
             const uint8_t type = stored[0];
             std::memcpy(current, stored.data() + 1, static_cast<size_t>(n));
-            if (!ToneImage::UnfilterRow(type, current, previous, n, kk)) Fail(item.id, "unknown row filter");
+            if (!ToneImage::UnfilterRow(type, current, previous, n, kk))
+                Fail(item.id, "unknown row filter");
             ++image.filterRows[type];
         } else {
             for (int64_t p = 0; p < width; ++p) {
@@ -148,7 +156,8 @@ void ReadImage(XGetStream& in, XToneItem& item, bool decodePixels) {
             if (image.transposed) {
                 // Stored row r is image column r.
                 for (int64_t p = 0; p < width; ++p) {
-                    std::memcpy(pixels + (p * height + r) * k, current + p * k, static_cast<size_t>(k));
+                    std::memcpy(pixels + (p * height + r) * k, current + p * k,
+                                static_cast<size_t>(k));
                 }
             } else {
                 std::memcpy(pixels + r * n, current, static_cast<size_t>(n));
@@ -168,7 +177,8 @@ void ReadItem(XGetStream& in, XToneItem& item, bool decodePixels) {
         case XToneDataExport::kText: {
             if (item.payloadSize < 4) Fail(item.id, "text cut short");
             const uint32_t count = in.GetUInt32();
-            if (count != item.payloadSize - 4) Fail(item.id, "text length does not match the item size");
+            if (count != item.payloadSize - 4)
+                Fail(item.id, "text length does not match the item size");
             item.text.resize(count);
             if (count > 0) in.GetBytes(&item.text[0], static_cast<int32_t>(count));
             break;

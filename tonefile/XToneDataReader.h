@@ -48,9 +48,9 @@ struct XToneItem {
     int32_t headerOffset = 0;
     int32_t payloadOffset = 0;
     uint32_t payloadSize = 0;
-    int32_t integer = 0;  // type 3
-    std::string text;     // type 2, bytes as stored
-    XToneImageItem image; // type 1
+    int32_t integer = 0;   // type 3
+    std::string text;      // type 2, bytes as stored
+    XToneImageItem image;  // type 1
 };
 
 // Reads a whole tone data file: checks the magic, walks the items and

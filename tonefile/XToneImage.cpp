@@ -20,7 +20,9 @@ namespace {
 
 // The cost of a stored byte: its magnitude read as a signed 8-bit number,
 // so 0x80 costs 128 and 0xFF costs 1.
-inline uint32_t Cost(uint8_t value) { return value < 0x80 ? value : 256u - value; }
+inline uint32_t Cost(uint8_t value) {
+    return value < 0x80 ? value : 256u - value;
+}
 
 // Predicts a or b, the one closer to a + b - c; c itself is never the
 // prediction.
@@ -51,7 +53,9 @@ inline uint8_t Predict(uint8_t type, int a, int b, int c) {
 
 constexpr int32_t kLanes = 16;
 
-inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 // Per byte: min(v, -v) as unsigned is the signed magnitude.
 inline __m128i CostSum(__m128i v) {
@@ -59,7 +63,9 @@ inline __m128i CostSum(__m128i v) {
     return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero);
 }
 
-inline __m128i AbsDiff(__m128i x, __m128i y) { return _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)); }
+inline __m128i AbsDiff(__m128i x, __m128i y) {
+    return _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x));
+}
 
 // |a + b - 2c| for eight 16-bit lanes.
 inline __m128i DistanceC(__m128i a, __m128i b, __m128i c) {
@@ -74,17 +80,21 @@ inline __m128i PaethVariant(__m128i a, __m128i b, __m128i c) {
     const __m128i pa = AbsDiff(b, c);
     const __m128i pb = AbsDiff(a, c);
     // pa > pb, unsigned: max(pa, pb) differs from pb.
-    const __m128i aboveB = _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(pa, pb), pb), _mm_set1_epi8(-1));
-    const __m128i pcLow = DistanceC(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
-    const __m128i pcHigh =
-        DistanceC(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+    const __m128i aboveB =
+        _mm_xor_si128(_mm_cmpeq_epi8(_mm_max_epu8(pa, pb), pb), _mm_set1_epi8(-1));
+    const __m128i pcLow = DistanceC(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                                    _mm_unpacklo_epi8(c, zero));
+    const __m128i pcHigh = DistanceC(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
+                                     _mm_unpackhi_epi8(c, zero));
     const __m128i aboveCLow = _mm_cmpgt_epi16(_mm_unpacklo_epi8(pa, zero), pcLow);
     const __m128i aboveCHigh = _mm_cmpgt_epi16(_mm_unpackhi_epi8(pa, zero), pcHigh);
     const __m128i useB = _mm_or_si128(aboveB, _mm_packs_epi16(aboveCLow, aboveCHigh));
     return _mm_or_si128(_mm_and_si128(useB, b), _mm_andnot_si128(useB, a));
 }
 
-inline __m128i Average(__m128i a, __m128i b) { return _mm_avg_epu8(a, b); }
+inline __m128i Average(__m128i a, __m128i b) {
+    return _mm_avg_epu8(a, b);
+}
 
 inline uint64_t Total(__m128i sum) {
     return static_cast<uint64_t>(_mm_cvtsi128_si32(sum)) +
@@ -116,8 +126,10 @@ uint8_t ChooseFilter(const uint8_t* x, const uint8_t* above, int32_t n, int32_t 
             sums[kNone] = _mm_add_epi64(sums[kNone], CostSum(vx));
             sums[kLeft] = _mm_add_epi64(sums[kLeft], CostSum(_mm_sub_epi8(vx, a)));
             sums[kUp] = _mm_add_epi64(sums[kUp], CostSum(_mm_sub_epi8(vx, b)));
-            sums[kAverage] = _mm_add_epi64(sums[kAverage], CostSum(_mm_sub_epi8(vx, Average(a, b))));
-            sums[kPaeth] = _mm_add_epi64(sums[kPaeth], CostSum(_mm_sub_epi8(vx, PaethVariant(a, b, c))));
+            sums[kAverage] =
+                _mm_add_epi64(sums[kAverage], CostSum(_mm_sub_epi8(vx, Average(a, b))));
+            sums[kPaeth] =
+                _mm_add_epi64(sums[kPaeth], CostSum(_mm_sub_epi8(vx, PaethVariant(a, b, c))));
         }
     }
     for (int type = kNone; type <= kFilterCount; ++type) cost[type] = Total(sums[type]);
@@ -137,7 +149,8 @@ uint8_t ChooseFilter(const uint8_t* x, const uint8_t* above, int32_t n, int32_t 
     return best;
 }
 
-void FilterRow(uint8_t type, const uint8_t* x, const uint8_t* above, int32_t n, int32_t k, uint8_t* out) {
+void FilterRow(uint8_t type, const uint8_t* x, const uint8_t* above, int32_t n, int32_t k,
+               uint8_t* out) {
     int32_t i = 0;
 #if defined(__SSE2__)
     for (; i + kLanes <= n; i += kLanes) {
@@ -212,8 +225,8 @@ bool IsBilevel(const XRaster& raster) {
     const int32_t height = raster.Height();
     bool bilevel = true;
     for (int32_t y = 0; y < height && bilevel; ++y) {
-        const int32_t examined = ExamineRow(raster, raster.origin + static_cast<ptrdiff_t>(y) * raster.rowStep,
-                                            width, &bilevel);
+        const int32_t examined = ExamineRow(
+            raster, raster.origin + static_cast<ptrdiff_t>(y) * raster.rowStep, width, &bilevel);
         // The scan has no side effects, so updating after each row is the
         // same as updating after each sample.
         if (XProgress::Current()) {
@@ -235,8 +248,9 @@ XRaster Transpose(const XRaster& raster, XBuffer& memory) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* source = raster.origin + static_cast<ptrdiff_t>(y) * raster.rowStep;
         for (int32_t x = 0; x < width; ++x) {
-            std::memcpy(target + static_cast<ptrdiff_t>(x) * rowBytes + static_cast<ptrdiff_t>(y) * k,
-                        source + static_cast<ptrdiff_t>(x) * raster.pixelStep, static_cast<size_t>(k));
+            std::memcpy(
+                target + static_cast<ptrdiff_t>(x) * rowBytes + static_cast<ptrdiff_t>(y) * k,
+                source + static_cast<ptrdiff_t>(x) * raster.pixelStep, static_cast<size_t>(k));
         }
     }
     XRaster view = raster;
@@ -258,8 +272,8 @@ void GatherRow(const XRaster& raster, int32_t y, uint8_t* out) {
         return;
     }
     for (int32_t x = 0; x < width; ++x) {
-        std::memcpy(out + static_cast<ptrdiff_t>(x) * k, start + static_cast<ptrdiff_t>(x) * raster.pixelStep,
-                    static_cast<size_t>(k));
+        std::memcpy(out + static_cast<ptrdiff_t>(x) * k,
+                    start + static_cast<ptrdiff_t>(x) * raster.pixelStep, static_cast<size_t>(k));
     }
 }
 

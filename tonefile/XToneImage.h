@@ -44,7 +44,8 @@ void Write(XSetStream& stream, const XRaster& raster, uint16_t request);
 // the first row tries only types 1 and 2.
 uint8_t ChooseFilter(const uint8_t* x, const uint8_t* above, int32_t n, int32_t k, bool firstRow);
 // Writes the n filtered bytes of x with the given type into out.
-void FilterRow(uint8_t type, const uint8_t* x, const uint8_t* above, int32_t n, int32_t k, uint8_t* out);
+void FilterRow(uint8_t type, const uint8_t* x, const uint8_t* above, int32_t n, int32_t k,
+               uint8_t* out);
 // Restores raw bytes in place: row holds the n filtered bytes after k zero
 // bytes; above is as for FilterRow. False for an unknown type.
 bool UnfilterRow(uint8_t type, uint8_t* row, const uint8_t* above, int32_t n, int32_t k);

@@ -31,7 +31,8 @@ XZLibExport::XZLibExport(XSetStream& stream)
     std::memset(&zlib, 0, sizeof zlib);
     // zlib's defaults: level 6, 15-bit window, memory level 8, with the
     // zlib header and the Adler-32 trailer.
-    CheckResult(deflateInit_(&zlib, Z_DEFAULT_COMPRESSION, ZLIB_VERSION, static_cast<int>(sizeof zlib)));
+    CheckResult(
+        deflateInit_(&zlib, Z_DEFAULT_COMPRESSION, ZLIB_VERSION, static_cast<int>(sizeof zlib)));
     initialized = true;
     zlib.next_out = output.Data();
     zlib.avail_out = kOutputSize;
