@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "TestSupport.h"
 #include "framework/XError.h"
 #include "tonefile/XFile.h"
 #include "tonefile/XStream.h"
@@ -42,4 +45,16 @@ class LimitedFile : public XFile {
   private:
     XFile& inner;
     int64_t limit;
+};
+
+// A temporary folder with one file in it, as a platform file object.
+struct OneFileFolder {
+    TempFolder folder;
+    std::string path = folder / "data.bin";
+    std::unique_ptr<XFile> file;
+
+    explicit OneFileFolder(const std::vector<uint8_t>& contents = std::vector<uint8_t>()) {
+        WriteWholeFile(path, contents);
+        file.reset(NewFile(path));
+    }
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "WriterTestFiles.h"
 #include "tonefile/XChunk.h"
 #include "tonefile/XFile.h"
 #include "tonefile/XGetStream.h"
@@ -13,16 +14,7 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-struct ChunkFile {
-    TempFolder folder;
-    std::string path = folder / "chunks.bin";
-    std::unique_ptr<XFile> file;
-
-    explicit ChunkFile(const Bytes& contents = Bytes()) {
-        WriteWholeFile(path, contents);
-        file.reset(NewFile(path));
-    }
-};
+typedef OneFileFolder ChunkFile;
 
 // A header as it appears in the file.
 Bytes Header(uint32_t id, uint16_t role, uint16_t type, uint32_t size, uint32_t headerSize = 16) {

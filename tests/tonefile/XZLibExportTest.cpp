@@ -28,29 +28,23 @@ Bytes Noise(size_t n, unsigned seed) {
 }
 
 TEST(XZLibExport, AnEmptyBlockHoldsTheEmptyStream) {
-    TempFolder folder;
-    const std::string path = folder / "block.bin";
-    WriteWholeFile(path, {});
-    std::unique_ptr<XFile> file(NewFile(path));
+    OneFileFolder f;
     {
-        XSetStream out(*file);
+        XSetStream out(*f.file);
         out.PutByte(0x55);
         { XZLibExport block(out); }
         out.PutByte(0x66);
     }
     const Bytes expected = {0x55, 0, 0, 0, 8, 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x66};
-    EXPECT_EQ(ReadWholeFile(path), expected);
+    EXPECT_EQ(ReadWholeFile(f.path), expected);
 }
 
 TEST(XZLibExport, ManyWritesMakeOneStreamWithItsSize) {
-    TempFolder folder;
-    const std::string path = folder / "block.bin";
-    WriteWholeFile(path, {});
-    std::unique_ptr<XFile> file(NewFile(path));
+    OneFileFolder f;
     // Incompressible input yields several full output buffers.
     const Bytes data = Noise(200000, 1);
     {
-        XSetStream out(*file);
+        XSetStream out(*f.file);
         XZLibExport block(out);
         for (size_t at = 0; at < data.size(); at += 7001) {
             block.Write(data.data() + at,
@@ -58,7 +52,7 @@ TEST(XZLibExport, ManyWritesMakeOneStreamWithItsSize) {
         }
         block.Write(nullptr, 0);
     }
-    const Bytes written = ReadWholeFile(path);
+    const Bytes written = ReadWholeFile(f.path);
     ASSERT_GT(written.size(), 4u);
     const uint32_t size = BigEndian32(written.data());
     ASSERT_EQ(size, written.size() - 4);
@@ -70,14 +64,11 @@ TEST(XZLibExport, ManyWritesMakeOneStreamWithItsSize) {
 }
 
 TEST(XZLibExport, AFailingStreamRaisesOneError) {
-    TempFolder folder;
-    const std::string path = folder / "block.bin";
-    WriteWholeFile(path, {});
-    std::unique_ptr<XFile> real(NewFile(path));
+    OneFileFolder f;
     const Bytes data = Noise(300000, 2);
     // Failing while rows are written, and while the block is finished.
     for (int64_t limit : {100000, 290000}) {
-        LimitedFile file(*real, limit);
+        LimitedFile file(*f.file, limit);
         try {
             XSetStream out(file);
             {
