@@ -39,6 +39,8 @@ kelpmill_wineprefix() {
 kelpmill_wine_ready() {
   kelpmill_display
   kelpmill_wineprefix
-  # A persistent server keeps later starts quick.
-  wineserver -p >/dev/null 2>&1 || true
+  # A persistent server keeps later starts quick; starting the prefix's
+  # services here keeps them off the output of the first program.
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wineboot >/dev/null 2>&1 </dev/null || true
 }

@@ -14,4 +14,12 @@ if [ -z "${KELPMILL_WINEPREFIX:-}" ]; then
 fi
 . "$here/wine-env.sh"
 kelpmill_wine_ready
-exec wine "$exe" "$@"
+# Wine's helper processes (services, the desktop) outlive the program and keep
+# whatever output they inherited open; through a file, the caller's pipe closes
+# when the program ends.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+status=0
+wine "$exe" "$@" >"$out" 2>&1 </dev/null || status=$?
+cat "$out"
+exit $status
