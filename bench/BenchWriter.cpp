@@ -1,0 +1,166 @@
+// kelpmill-bench writer: the tone image item against zlib alone.
+//
+// Writes the image item of an 8000 x 8000 grey halftone tile (anti-aliased
+// dots) and of its bilevel version into a stream that only counts bytes, and
+// deflates the same pixel bytes with zlib alone at level 6 in the same run.
+// Prints both times, MB/s and compressed sizes per image and ends with
+// "writer ratio: X.XX", the worse of the two time ratios.
+
+#include <zlib.h>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Bench.h"
+#include "imaging/XImage.h"
+#include "tonefile/XFile.h"
+#include "tonefile/XSetStream.h"
+#include "tonefile/XStream.h"
+#include "tonefile/XToneDataExport.h"
+
+namespace {
+
+constexpr int32_t kSide = 8000;
+constexpr int kRuns = 3;
+
+// Counts the bytes written and keeps the length, storing nothing.
+class CountingStream : public XStream {
+  public:
+    CountingStream() : XStream(kWrite) {}
+    void Write(const void*, int32_t n) override {
+        position += n;
+        if (position > length) length = position;
+    }
+    void SetPosition(int32_t offset) override { position = offset; }
+    int32_t GetPosition() override { return position; }
+    void SetLength(int32_t value) override { length = value; }
+    int32_t GetLength() override { return length; }
+
+  private:
+    int32_t position = 0;
+    int32_t length = 0;
+};
+
+class CountingFile : public XFile {
+  public:
+    XStream* OpenStream(uint8_t) override { return new CountingStream; }
+};
+
+// A 45-degree dot screen of 10-pixel cells whose dots grow from the top to
+// the bottom of the tile, with one pixel of anti-aliased edge.
+void MakeHalftone(XImage& image) {
+    image.Create(XRect(0, 0, kSide, kSide), 1);
+    const double cell = 10.0;
+    const double c = std::sqrt(0.5), s = c;  // 45 degrees
+    for (int32_t y = 0; y < kSide; ++y) {
+        uint8_t* row = image.PixelAt(0, y);
+        const double radius = 1.0 + 5.5 * y / kSide;
+        for (int32_t x = 0; x < kSide; ++x) {
+            const double u = (x * c + y * s) / cell, v = (y * c - x * s) / cell;
+            const double du = (u - std::floor(u) - 0.5) * cell,
+                         dv = (v - std::floor(v) - 0.5) * cell;
+            const double edge = radius - std::sqrt(du * du + dv * dv) + 0.5;
+            row[x] = static_cast<uint8_t>(edge <= 0   ? 0
+                                          : edge >= 1 ? 255
+                                                      : std::lround(edge * 255));
+        }
+    }
+}
+
+void MakeBilevel(const XImage& grey, XImage& image) {
+    image.Create(grey.bounds, 1);
+    for (int32_t y = 0; y < kSide; ++y) {
+        const uint8_t* from = grey.PixelAt(0, y);
+        uint8_t* to = image.PixelAt(0, y);
+        for (int32_t x = 0; x < kSide; ++x) to[x] = from[x] > 127 ? 255 : 0;
+    }
+}
+
+// The process's peak resident size; 0 where the platform does not say.
+long PeakKilobytes() {
+#if defined(_WIN32)
+    return 0;
+#else
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
+}
+
+// Seconds to write the image item; its payload size goes to `size`.
+double TimeWriter(const XImage& image, int32_t* size) {
+    CountingFile file;
+    XSetStream stream(file);
+    const double start = BenchSeconds();
+    XToneDataExport::WriteImage(stream, 111, image);
+    stream.Flush();
+    const double seconds = BenchSeconds() - start;
+    *size = stream.Position() - 16;
+    return seconds;
+}
+
+// Seconds for zlib alone to deflate the rows at level 6 through one reused
+// 64 KiB output buffer; the compressed size goes to `size`.
+double TimeZlib(const XImage& image, int32_t* size) {
+    std::vector<uint8_t> output(65536);
+    const double start = BenchSeconds();
+    z_stream zlib;
+    std::memset(&zlib, 0, sizeof zlib);
+    deflateInit(&zlib, 6);
+    for (int32_t y = 0; y <= kSide; ++y) {
+        const bool last = y == kSide;
+        zlib.next_in = last ? nullptr : image.PixelAt(0, y);
+        zlib.avail_in = last ? 0 : kSide;
+        int result;
+        do {
+            zlib.next_out = output.data();
+            zlib.avail_out = static_cast<uInt>(output.size());
+            result = deflate(&zlib, last ? Z_FINISH : Z_NO_FLUSH);
+        } while (zlib.avail_out == 0 || (last && result != Z_STREAM_END));
+    }
+    *size = static_cast<int32_t>(zlib.total_out);
+    deflateEnd(&zlib);
+    return BenchSeconds() - start;
+}
+
+double Measure(const char* name, const XImage& image) {
+    const double megabytes = double(kSide) * kSide / 1e6;
+    double writer = 1e9, zlib = 1e9;
+    int32_t writerSize = 0, zlibSize = 0;
+    const long before = PeakKilobytes();
+    for (int run = 0; run < kRuns; ++run) {
+        writer = std::min(writer, TimeWriter(image, &writerSize));
+        zlib = std::min(zlib, TimeZlib(image, &zlibSize));
+    }
+    const long extra = PeakKilobytes() - before;
+    std::printf(
+        "%-8s writer %.3f s %7.1f MB/s %10d bytes | zlib -6 %.3f s %7.1f MB/s %10d bytes | ratio "
+        "%.2f\n",
+        name, writer, megabytes / writer, writerSize, zlib, megabytes / zlib, zlibSize,
+        writer / zlib);
+    std::printf("%-8s peak memory growth while writing: %ld KiB\n", name, extra);
+    BenchKeep(writerSize);
+    return writer / zlib;
+}
+
+int RunWriter(int, char**) {
+    XImage grey;
+    MakeHalftone(grey);
+    XImage bilevel;
+    MakeBilevel(grey, bilevel);
+    std::printf("%d x %d pixels, one byte each, best of %d runs\n", kSide, kSide, kRuns);
+    const double greyRatio = Measure("grey", grey);
+    const double bilevelRatio = Measure("bilevel", bilevel);
+    std::printf("writer ratio: %.2f\n", std::max(greyRatio, bilevelRatio));
+    return 0;
+}
+
+}  // namespace
+
+KELPMILL_BENCH("writer", "tone image item against zlib alone on 8000 x 8000 tiles", RunWriter);
