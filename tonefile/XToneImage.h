@@ -36,9 +36,10 @@ enum Filter : uint8_t {
 // examines and ProgressStep once per stored row.
 void Write(XSetStream& stream, const XRaster& raster, uint16_t request);
 
-// The raw row x of n bytes with k bytes per pixel: both x and the previous
-// raw row `above` are preceded by k zero bytes, and `above` is all zero for
-// the first row.
+// Row filters. x is a raw row of n bytes with k bytes per pixel; both x and
+// the previous raw row `above` are preceded in memory by k zero bytes, and
+// `above` is all zero for the first row.
+
 // The filter the writer stores a row with: the lowest cost (sum of the
 // filtered bytes read as signed magnitudes), ties keeping the lower type;
 // the first row tries only types 1 and 2.
