@@ -106,6 +106,33 @@ TEST(XImage, ImpossibleSizesRaiseNoMemoryAndLeaveTheImageEmpty) {
               XError::kNoMemory);
 }
 
+// An image whose memory runs out at the next allocation.
+class StarvedImage : public XImage {
+  public:
+    void Allocate(int32_t count) override {
+        if (count > 0 && starved) XError::Throw(XError::kNoMemory);
+        XImage::Allocate(count);
+    }
+    bool starved = false;
+};
+
+TEST(XImage, FailedAllocationLeavesTheImageEmpty) {
+    StarvedImage image;
+    image.Create(XRect(0, 0, 8, 8), 1);
+    ASSERT_TRUE(image.HasPixels());
+    image.starved = true;
+    try {
+        image.Create(XRect(0, 0, 16, 16), 1);
+        ADD_FAILURE() << "allocated";
+    } catch (const XError& error) {
+        EXPECT_EQ(error.code, XError::kNoMemory);
+    }
+    EXPECT_FALSE(image.HasPixels());
+    EXPECT_EQ(image.origin, nullptr);
+    EXPECT_TRUE(image.bounds.IsEmpty());
+    EXPECT_EQ(image.rowStep, 0);
+}
+
 TEST(XImage, LargestToneImageFits) {
     XImage image;
     image.Create(XRect(0, 0, 30000, 30000), 1);
