@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+// The numbers shared by the main window and the application's command
+// handler: control ids (a control's notifications arrive as the command of
+// the same number) and the commands that no control starts.
+namespace km {
+
+enum : int32_t {
+    kGenerate = 910,           // argument: the XFile chosen in the save dialog
+    kValidate = 915,           // argument: bool*, true when the settings are valid
+    kTonePreview = 1010,       // image preview of the tone image
+    kToneScaleChanged = 1015,  // the tone preview changed its scale
+    kImportTone = 1020,        // argument: the XFile to import
+    kScaleList = 1030,         // the preview scale list
+    kSizeText = 1040,          // physical size of the tone image
+    kThumbnailPreview = 1110,  // image preview of the thumbnail
+    kImportThumbnail = 1120,   // argument: the XFile to import
+    kFileInfo = 2010,          // edit: file information
+    kExpression = 2210,        // list: expression
+    kExpressionLabel = 2220,
+    kLineCount = 2310,  // edit: line count
+    kLineCountLabel = 2320,
+    kLineCountUnit = 2330,
+    kImageKind = 2410,  // list: image kind
+    kImageKindLabel = 2420,
+    kName = 2510,  // edit: name
+    kNameLabel = 2520,
+    kDensityFrom = 2610,  // edit: first density
+    kDensityTo = 2620,    // edit: second density
+    kRepeat = 2630,       // check box: repeat
+    kDensityLabel = 2640,
+    kDensitySeparator = 2650,
+    kDensityUnit = 2660,
+    kSize = 2710,  // list: which side is one repeat period
+    kSizeLabel = 2720,
+    kToneName = 2810,  // derived tone name
+    kLoadPreferences = 10110,
+    kSavePreferences = 10120,
+    kDefaultFileName = 10210,  // argument: XString* to receive the name
+};
+
+}  // namespace km

@@ -1,0 +1,101 @@
+#include "app/XKMPreferences.h"
+
+#include <cstring>
+
+#include "tonefile/XChunk.h"
+#include "tonefile/XFile.h"
+#include "tonefile/XGetStream.h"
+#include "tonefile/XSetStream.h"
+#include "tonefile/XStream.h"
+
+namespace {
+
+const char kMagic[4] = {'K', 'p', 'M', 'l'};
+
+// Chunk numbers; each chunk's type repeats its id.
+enum : uint32_t {
+    kWindowChunk = 110,
+    kScaleChunk = 210,
+    kFileInfoChunk = 310,
+};
+
+const uint8_t kPlainChunk = 0;
+const int32_t kWindowPayload = 20;  // flag and four coordinates
+const int32_t kNumberPayload = 4;
+
+}  // namespace
+
+void XKMPreferences::Write(XFile& file) const {
+    XSetStream stream(file);
+    stream.PutBytes(kMagic, sizeof kMagic);
+    {
+        XChunk chunk(stream, kWindowChunk, kWindowChunk, kPlainChunk);
+        stream.PutUInt32(maximized ? 1 : 0);
+        stream.PutUInt32(static_cast<uint32_t>(windowRect.left));
+        stream.PutUInt32(static_cast<uint32_t>(windowRect.top));
+        stream.PutUInt32(static_cast<uint32_t>(windowRect.right));
+        stream.PutUInt32(static_cast<uint32_t>(windowRect.bottom));
+    }
+    {
+        XChunk chunk(stream, kScaleChunk, kScaleChunk, kPlainChunk);
+        stream.PutUInt32(static_cast<uint32_t>(scaleIndex));
+    }
+    {
+        XChunk chunk(stream, kFileInfoChunk, kFileInfoChunk, kPlainChunk);
+        stream.PutUInt32(static_cast<uint32_t>(fileInfo.Length()));
+        stream.PutBytes(fileInfo.CStr(), fileInfo.Length());
+    }
+    stream.Flush();
+    stream.Stream().SetLength(stream.Position());
+}
+
+void XKMPreferences::Read(XFile& file) {
+    *this = XKMPreferences();
+    XGetStream stream(file);
+    const int32_t length = stream.Length();
+    if (length < static_cast<int32_t>(sizeof kMagic)) return;
+    char magic[sizeof kMagic];
+    stream.GetBytes(magic, sizeof magic);
+    if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) return;
+
+    XFindChunk finder(stream);
+    int32_t lastPayload = -1;
+    while (finder.Next()) {
+        // A size that wraps the walk back would find the same chunks again.
+        const int32_t payload = stream.Position();
+        if (payload <= lastPayload) break;
+        lastPayload = payload;
+        // Only the bytes that the file really holds count.
+        int64_t present = static_cast<int64_t>(length) - payload;
+        if (present > finder.Size()) present = finder.Size();
+        if (present < 0) present = 0;
+
+        switch (finder.Id()) {
+            case kWindowChunk:
+                if (present < kWindowPayload) break;
+                maximized = stream.GetUInt32() != 0;
+                windowRect.left = static_cast<int32_t>(stream.GetUInt32());
+                windowRect.top = static_cast<int32_t>(stream.GetUInt32());
+                windowRect.right = static_cast<int32_t>(stream.GetUInt32());
+                windowRect.bottom = static_cast<int32_t>(stream.GetUInt32());
+                break;
+            case kScaleChunk:
+                if (present < kNumberPayload) break;
+                scaleIndex = static_cast<int32_t>(stream.GetUInt32());
+                break;
+            case kFileInfoChunk: {
+                if (present < kNumberPayload) break;
+                int64_t count = stream.GetUInt32();
+                if (count > present - kNumberPayload) count = present - kNumberPayload;
+                XString text;
+                char* bytes = text.SetLength(static_cast<int32_t>(count));
+                if (count > 0) stream.GetBytes(bytes, static_cast<int32_t>(count));
+                fileInfo = text;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    if (scaleIndex < 0 || scaleIndex >= kScaleCount) scaleIndex = kDefaultScaleIndex;
+}

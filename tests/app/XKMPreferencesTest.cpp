@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TestSupport.h"
+#include "app/XKMPreferences.h"
+#include "tonefile/XFile.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+void Append(Bytes& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+// A chunk header of the preferences file: plain, type equal to the id.
+void Header(Bytes& bytes, uint32_t id, uint32_t size) {
+    Append(bytes, 16);
+    Append(bytes, id);
+    bytes.push_back(0);
+    bytes.push_back(0);
+    bytes.push_back(static_cast<uint8_t>(id >> 8));
+    bytes.push_back(static_cast<uint8_t>(id));
+    Append(bytes, size);
+}
+
+Bytes Magic() {
+    return {'K', 'p', 'M', 'l'};
+}
+
+XKMPreferences ReadBytes(const std::string& path, const Bytes& bytes) {
+    WriteWholeFile(path, bytes);
+    std::unique_ptr<XFile> file(NewFile(path));
+    XKMPreferences preferences;
+    preferences.scaleIndex = 3;  // overwritten by the defaults
+    preferences.Read(*file);
+    return preferences;
+}
+
+TEST(XKMPreferences, WritesMagicAndThreeChunks) {
+    TempFolder folder;
+    const std::string path = folder / "KelpmillPref";
+    WriteWholeFile(path, Bytes(100, 0xEE));  // longer old content is cut off
+    XKMPreferences preferences;
+    preferences.windowRect = XRect(-10, 20, 500, 400);
+    preferences.maximized = true;
+    preferences.scaleIndex = 8;
+    preferences.fileInfo = "abc";
+    std::unique_ptr<XFile> file(NewFile(path));
+    preferences.Write(*file);
+
+    Bytes expected = Magic();
+    Header(expected, 110, 20);
+    for (uint32_t value : {1u, static_cast<uint32_t>(-10), 20u, 500u, 400u})
+        Append(expected, value);
+    Header(expected, 210, 4);
+    Append(expected, 8);
+    Header(expected, 310, 7);
+    Append(expected, 3);
+    expected.insert(expected.end(), {'a', 'b', 'c'});
+    EXPECT_EQ(ReadWholeFile(path), expected);
+
+    XKMPreferences back;
+    back.Read(*file);
+    EXPECT_EQ(back.windowRect.left, -10);
+    EXPECT_EQ(back.windowRect.bottom, 400);
+    EXPECT_TRUE(back.maximized);
+    EXPECT_EQ(back.scaleIndex, 8);
+    EXPECT_STREQ(back.fileInfo.CStr(), "abc");
+}
+
+TEST(XKMPreferences, LongAndEmptyTextsRoundTrip) {
+    TempFolder folder;
+    std::unique_ptr<XFile> file(NewFile(folder / "p"));
+    WriteWholeFile(folder / "p", {});
+    for (int32_t length : {0, 256}) {
+        XKMPreferences preferences;
+        preferences.fileInfo = std::string(static_cast<size_t>(length), 'x').c_str();
+        preferences.Write(*file);
+        XKMPreferences back;
+        back.Read(*file);
+        EXPECT_EQ(back.fileInfo.Length(), length);
+        EXPECT_EQ(back.fileInfo, preferences.fileInfo);
+    }
+}
+
+TEST(XKMPreferences, ReadingKeepsDefaultsForWhatItCannotUse) {
+    TempFolder folder;
+    const std::string path = folder / "p";
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int32_t scaleIndex;
+        const char* text;
+    };
+    Bytes foreign = {'K', 'p', 'M', 'x'};
+    Header(foreign, 210, 4);
+    Append(foreign, 3);
+    Bytes twice = Magic();
+    Header(twice, 210, 4);
+    Append(twice, 2);
+    Header(twice, 999, 2);  // unknown: skipped
+    twice.insert(twice.end(), {1, 2});
+    Header(twice, 210, 4);
+    Append(twice, 4);
+    Bytes outside = Magic();
+    Header(outside, 210, 4);
+    Append(outside, 13);
+    Bytes negative = Magic();
+    Header(negative, 210, 4);
+    Append(negative, static_cast<uint32_t>(-1));
+    Bytes overlong = Magic();
+    Header(overlong, 310, 6);
+    Append(overlong, 1000);
+    overlong.insert(overlong.end(), {'h', 'i'});
+    Bytes cut = Magic();
+    Header(cut, 310, 100);
+    Append(cut, 100);
+    cut.insert(cut.end(), {'o', 'k'});
+    Bytes small = Magic();
+    Header(small, 110, 4);  // too short for a placement
+    Append(small, 1);
+    Header(small, 210, 2);
+    small.insert(small.end(), {0, 1});
+
+    const Case cases[] = {
+        {"empty", {}, 7, ""},
+        {"short", {'K', 'p'}, 7, ""},
+        {"foreign magic", foreign, 7, ""},
+        {"later chunk wins", twice, 4, ""},
+        {"index past the table", outside, 7, ""},
+        {"index -1", negative, 7, ""},
+        {"count past the chunk", overlong, 7, "hi"},
+        {"count past the file", cut, 7, "ok"},
+        {"chunks too small", small, 7, ""},
+    };
+    for (const Case& c : cases) {
+        const XKMPreferences read = ReadBytes(path, c.bytes);
+        EXPECT_EQ(read.scaleIndex, c.scaleIndex) << c.what;
+        EXPECT_STREQ(read.fileInfo.CStr(), c.text) << c.what;
+        EXPECT_TRUE(read.windowRect.IsEmpty()) << c.what;
+        EXPECT_FALSE(read.maximized) << c.what;
+    }
+}
+
+TEST(XKMPreferences, EveryTruncationOfAFileReadsWithoutHarm) {
+    TempFolder folder;
+    const std::string path = folder / "p";
+    XKMPreferences full;
+    full.windowRect = XRect(1, 2, 300, 400);
+    full.maximized = true;
+    full.scaleIndex = 2;
+    full.fileInfo = "information";
+    {
+        WriteWholeFile(path, {});
+        std::unique_ptr<XFile> file(NewFile(path));
+        full.Write(*file);
+    }
+    const Bytes whole = ReadWholeFile(path);
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        const XKMPreferences read = ReadBytes(path, Bytes(whole.begin(), whole.begin() + length));
+        const bool placement = length >= 4 + 16 + 20;
+        EXPECT_EQ(read.maximized, placement) << length;
+        EXPECT_EQ(read.scaleIndex, length >= 4 + 36 + 20 ? 2 : 7) << length;
+        EXPECT_LE(read.fileInfo.Length(), full.fileInfo.Length()) << length;
+    }
+}
+
+}  // namespace
