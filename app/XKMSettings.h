@@ -48,6 +48,23 @@ enum : int32_t {
     kSizeBoth = 3,
 };
 
+// The items of a tone data file, by id.
+enum : uint32_t {
+    kItemToneImage = 111,
+    kItemThumbnail = 112,
+    kItemFileInfo = 113,
+    kItemToneKind = 121,
+    kItemName = 122,
+    kItemExpression = 123,
+    kItemImageKind = 124,
+    kItemPitch = 125,
+    kItemWidthPeriod = 126,
+    kItemHeightPeriod = 127,
+    kItemDensityFrom = 128,
+    kItemDensityTo = 129,
+    kItemRepeat = 130,
+};
+
 constexpr int32_t kExpressionCount = 10;
 constexpr int32_t kImageKindCount = 4;
 constexpr int32_t kSizeCount = 4;

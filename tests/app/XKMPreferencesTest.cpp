@@ -168,4 +168,30 @@ TEST(XKMPreferences, EveryTruncationOfAFileReadsWithoutHarm) {
     }
 }
 
+TEST(XKMPreferences, DamagedFilesNeverHarmTheReader) {
+    TempFolder folder;
+    const std::string path = folder / "p";
+    XKMPreferences full;
+    full.windowRect = XRect(1, 2, 300, 400);
+    full.fileInfo = "some information";
+    {
+        WriteWholeFile(path, {});
+        std::unique_ptr<XFile> file(NewFile(path));
+        full.Write(*file);
+    }
+    const Bytes whole = ReadWholeFile(path);
+    uint32_t seed = 12345;
+    for (int round = 0; round < 500; ++round) {
+        Bytes damaged = whole;
+        for (int flips = 0; flips < 3; ++flips) {
+            seed = seed * 1103515245 + 12345;
+            damaged[4 + (seed >> 8) % (damaged.size() - 4)] = static_cast<uint8_t>(seed >> 24);
+        }
+        const XKMPreferences read = ReadBytes(path, damaged);
+        EXPECT_GE(read.scaleIndex, 0);
+        EXPECT_LT(read.scaleIndex, XKMPreferences::kScaleCount);
+        EXPECT_LE(read.fileInfo.Length(), static_cast<int32_t>(damaged.size()));
+    }
+}
+
 }  // namespace

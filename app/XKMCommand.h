@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/XCommand.h"
+#include "imaging/XImage.h"
+#include "tonefile/XString.h"
+
+class XFile;
+class XImagePreview;
+
+// The application's command handler. It owns the tone settings document (the
+// tone image, the thumbnail, their resolution, the default output name and
+// the values that disabled fields keep) and carries out the numbered commands
+// of the main window on it, reaching the fields only through the interface.
+class XKMCommand : public XCommand {
+  public:
+    // Field forms of the density controls.
+    enum DensityForm { kNoDensity = 0, kSingleDensity = 1, kDensityRange = 2 };
+
+    XKMCommand();
+    ~XKMCommand() override;
+
+    // The field rules: each saves the value of a field that is still enabled,
+    // switches the controls and shows the saved or a neutral value.
+    void SetLineCountEnabled(bool on);
+    void SetNameEnabled(bool on);
+    void SetDensityFields(int form);
+    void SetSizeEnabled(bool on);
+    // Recomputes the derived tone name shown in its field.
+    void UpdateToneName();
+    // Checks and normalises the field texts; throws the application error of
+    // the first field that fails.
+    void Validate();
+    // The size text of the current tone image at the given resolution.
+    void MakeSizeText(int32_t resolution, XString& text) const;
+    static void MakeSizeText(int32_t width, int32_t height, int32_t resolution, XString& text);
+    // Dots per inch from a bitmap's pixels per metre.
+    static int32_t ResolutionFromPixelsPerMetre(int32_t pixelsPerMetre);
+    // The output name proposed for an imported file name: its extension
+    // replaced by ".tdt".
+    static void MakeDefaultFileName(const XString& importedName, XString& name);
+    // Reads a bitmap into the image after checking it; returns its resolution.
+    int32_t LoadImage(XImage& image, XFile& file, bool isThumbnail);
+    // Writes the whole document as a tone data file.
+    void WriteToneData(XFile& file);
+
+    // The preferences file, created with its folders when missing; owned by
+    // the caller.
+    static XFile* OpenPreferencesFile();
+    void LoadPreferences(XFile& file);
+    void SavePreferences(XFile& file);
+
+    const XImage& ToneImage() const { return toneImage; }
+    const XImage& Thumbnail() const { return thumbnail; }
+    int32_t Resolution() const { return resolution; }
+    const XString& DefaultFileName() const { return defaultFileName; }
+
+  protected:
+    // Fills the lists, runs the field rules once and loads the preferences.
+    void OnAttach() override;
+    // Carries out one command; errors are shown under the title "错误".
+    void DoCommand(int32_t id, void* argument) override;
+
+  private:
+    void Run(int32_t id, void* argument);
+    void ExpressionChanged();
+    void ImageKindChanged();
+    void DensityToChanged();
+    void ScaleListChanged();
+    void PreviewScaleChanged();
+    void ImportTone(XFile& file);
+    void ImportThumbnail(XFile& file);
+    void Generate(XFile& target);
+    // Commands 10110 and 10120 on the preferences file.
+    void LoadPreferencesFile();
+    void SavePreferencesFile();
+    void ResetSavedValues();
+    XImagePreview* Preview(int32_t id);
+    // Validates one density field.
+    void ValidateDensity(int32_t id);
+
+    int32_t resolution = 0;
+    XString defaultFileName;
+    XImage toneImage;
+    XImage thumbnail;
+    XString savedLineCount;
+    XString savedName;
+    XString savedDensityFrom;
+    XString savedDensityTo;
+    bool savedRepeat = false;
+    int32_t savedSize = 3;
+};
