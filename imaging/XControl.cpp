@@ -1,0 +1,3 @@
+#include "imaging/XControl.h"
+
+XControl::~XControl() = default;
