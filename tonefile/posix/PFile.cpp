@@ -11,16 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tonefile/XPath.h"
 #include "tonefile/posix/PError.h"
 #include "tonefile/posix/PStream.h"
 
 namespace {
 
 constexpr char kSeparator = '/';
-
-bool EndsWithSeparator(const XString& path) {
-    return path.Length() > 0 && path.CStr()[path.Length() - 1] == kSeparator;
-}
 
 // Closes a folder listing when the scope ends.
 class StFolder {
@@ -53,16 +50,12 @@ void PFile::ToRoot() {
 
 void PFile::ToParent() {
     if (IsRoot()) return;
-    if (EndsWithSeparator(path)) path.Erase(path.Length() - 1, 1);
-    int32_t last;
-    if (!path.FindLastChar(kSeparator, path.Length(), &last)) PError::Throw(ENOENT);
-    path.Erase(last, path.Length() - last);
+    if (!XPath::CutLast(path, kSeparator)) PError::Throw(ENOENT);
     if (path.IsEmpty()) path = "/";
 }
 
 void PFile::ToChild(const XString& name) {
-    if (!EndsWithSeparator(path)) path.Append("/");
-    path.Append(name);
+    XPath::AppendChild(path, name, kSeparator);
 }
 
 void PFile::ListFolder(std::vector<XString>& names) {
@@ -91,12 +84,7 @@ void PFile::SetName(const XString& name) {
 }
 
 void PFile::GetName(XString& name) {
-    int32_t last;
-    if (path.FindLastChar(kSeparator, path.Length(), &last)) {
-        path.Extract(last + 1, path.Length() - last - 1, name);
-    } else {
-        name = path;
-    }
+    XPath::GetName(path, kSeparator, name);
 }
 
 void PFile::ToSystemFolder() {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tonefile/XString.h"
+
+// Path steps that the platform file classes share; each takes the
+// platform's separator. Separator bytes inside two-byte characters are never
+// taken for separators.
+namespace XPath {
+
+// True when the last character is the separator.
+bool EndsWithSeparator(const XString& path, char separator);
+// Appends the separator (unless the path ends with one) and the name.
+void AppendChild(XString& path, const XString& name, char separator);
+// The part after the last separator; the whole path when it has none.
+void GetName(const XString& path, char separator, XString& name);
+// Drops a trailing separator, then everything from the last separator on.
+// False, with the path unchanged, when there is no separator to cut at.
+bool CutLast(XString& path, char separator);
+
+}  // namespace XPath

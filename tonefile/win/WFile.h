@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tonefile/XFile.h"
+#include "tonefile/XString.h"
+
+// A file of Windows: an ANSI path with "\" separators handed straight to the
+// system; drive roots are "C:\".
+class WFile : public XFile {
+  public:
+    WFile() = default;
+    explicit WFile(const char* path) : path(path) {}
+
+    // The factory that XFile::New() calls.
+    static XFile* Make();
+
+    bool IsRoot() override;
+    void ToRoot() override;
+    void ToParent() override;
+    void ToChild(const XString& name) override;
+    // The names in the folder, without "." and "..".
+    void ListFolder(std::vector<XString>& names) override;
+    void SetName(const XString& name) override;
+    void GetName(XString& name) override;
+    // The Windows directory.
+    void ToSystemFolder() override;
+    void ToContainer() override;
+    void CreateFile() override;
+    void CreateFolder() override;
+    void Delete() override;
+    bool Exists() override;
+    bool IsFolder() override;
+    void SetHidden() override;
+    XFile* Clone() override;
+    void ReplaceWith(XFile& source) override;
+    // Paths compared without regard to case.
+    bool IsSame(XFile& other) override;
+    XStream* OpenStream(uint8_t mode) override;
+    void SetPath(const XString& newPath) override { path = newPath; }
+    void GetPath(XString& out) override { out = path; }
+
+  private:
+    XString path;
+};
