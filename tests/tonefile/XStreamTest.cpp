@@ -176,6 +176,21 @@ TEST(XStreams, NegativeCountsAreRefused) {
     }
 }
 
+TEST(XStream, LengthChangesKeepThePositionAndFilesAreNotShared) {
+    FileFixture f(Pattern(10));
+    std::unique_ptr<XStream> stream(f.file->OpenStream(XStream::kWrite));
+    stream->SetPosition(6);
+    EXPECT_EQ(stream->GetLength(), 10);
+    stream->SetLength(4);
+    EXPECT_EQ(stream->GetPosition(), 6);
+    EXPECT_EQ(stream->GetLength(), 4);
+    EXPECT_THROW(XGetStream in(*f.file), XError);
+    stream.reset();
+    EXPECT_EQ(ReadWholeFile(f.path), (Bytes{0, 1, 2, 3}));
+    XGetStream in(*f.file);
+    EXPECT_EQ(in.Length(), 4);
+}
+
 // A stream whose writes fail while `failing` is set.
 class FailingStream : public XStream {
   public:

@@ -189,6 +189,7 @@ TEST(XString, ToFloatTable) {
         {"12a", 0, false},
         {"007", 7.0, true},
         {"1.0000000001", 1.0, true},
+        {"99999999999.5", 0, false},
     };
     for (const Case& c : cases) {
         bool ok = !c.ok;

@@ -192,13 +192,4 @@ TEST(WFile, ReadOnlyTargetIsRefusedAndTheTemporaryFileStaysDeletable) {
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(WStream, FilesAreNotShared) {
-    TempFolder folder;
-    WriteWholeFile(folder / "a", {1, 2, 3});
-    std::unique_ptr<XFile> f(NewFile(folder / "a"));
-    XGetStream in(*f);
-    EXPECT_EQ(in.Length(), 3);
-    EXPECT_THROW(XSetStream out(*f), WError);
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tonefile/posix/PStream.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,13 @@ PStream::PStream(const char* path, uint8_t mode) : XStream(mode) {
         descriptor = open(path, flags);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) PError::ThrowErrno();
+    // Files are not shared, as on Windows: a second stream on the same file
+    // fails while this one is open, also within this process.
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        int number = errno == EWOULDBLOCK ? EBUSY : errno;
+        close(descriptor);
+        PError::Throw(number);
+    }
 }
 
 PStream::~PStream() {

@@ -3,7 +3,7 @@
 #include "tonefile/XStream.h"
 
 // A stream on an existing POSIX file, opened for reading (mode 0) or writing
-// (mode 1).
+// (mode 1) and locked against other streams while open.
 class PStream : public XStream {
   public:
     PStream(const char* path, uint8_t mode);
