@@ -1,0 +1,1 @@
+OŽhaBx»»»<8y­ª}[§H«ZÆ’S‚ÌÞÈèr¢TºˆU™³wzp™w‡¨Úe_9‘‘¡¨Â{~ÁK3KpWnnx•3¤¤hYpšX|eŒRs›;|d´¬½¬¿zFºmvnªŸ|t~œl"Žq’x]€j

@@ -1,0 +1,1 @@
+,Ymq‰YÎYY,ÞmYEY

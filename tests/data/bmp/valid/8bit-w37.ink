@@ -1,0 +1,1 @@
+¬W­œpC˜J‰Ÿ˜Sgu-R¢hs½TZztP-YÀU©Àvc›iÀ²‹qx•®4(„¬5wžsk¹^rk…{ÊDt}§¨wÕc¿#]ƒ}w…˜MÕ5Ÿ*„|Xb¤¡¹.§Z&®€|ytTtÀª·M~§KqwÊ­|dž…iMžf¬Pp¯¯³#¢ŸJTKZx;XpTk‚j®¨w
