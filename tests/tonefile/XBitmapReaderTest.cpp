@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "framework/XError.h"
+#include "framework/XProgress.h"
+#include "imaging/XImage.h"
+#include "tonefile/XBitmapReader.h"
+#include "tonefile/XFile.h"
+
+// The sample bitmaps come from scripts/make-bmp-samples.py: every file in
+// valid/ has the pixels it must give beside it (NAME.rgb, NAME.ink, top row
+// first); every file in malformed/ must be refused.
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+std::string Sample(const std::string& name) {
+    return SourcePath("tests/data/bmp/" + name);
+}
+
+std::vector<std::string> SampleNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : ListNames(Sample(folder))) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0) {
+            names.push_back(name.substr(0, name.size() - 4));
+        }
+    }
+    return names;
+}
+
+// The image's pixels, top row first, without row padding.
+Bytes PixelsOf(const XImage& image) {
+    Bytes pixels;
+    for (int32_t y = 0; y < image.Height(); y++) {
+        for (int32_t x = 0; x < image.Width(); x++) {
+            const uint8_t* pixel = image.PixelAt(x, y);
+            if (image.pixelBytes == 3) {
+                for (int32_t c = 0; c < 3; c++) pixels.push_back(pixel[image.channelOffset[c]]);
+            } else {
+                pixels.push_back(pixel[image.channelOffset[3]]);
+            }
+        }
+    }
+    return pixels;
+}
+
+Bytes Read(const std::string& path, uint8_t request) {
+    std::unique_ptr<XFile> file(NewFile(path));
+    XImage image;
+    if (!ReadBitmap(image, *file, request)) return Bytes();
+    return PixelsOf(image);
+}
+
+// Counts the rows the reader reports.
+class StepCounter : public XProgress {
+  public:
+    StepCounter() : XProgress(XString("rows"), kNever, true) { Begin(1000); }
+    int32_t steps = 0;
+    bool Step() override {
+        steps++;
+        return XProgress::Step();
+    }
+};
+
+TEST(XBitmapReader, ValidSamplesGiveTheirPixelsInEveryRequest) {
+    const std::vector<std::string> names = SampleNames("valid");
+    EXPECT_GE(names.size(), 30u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string path = Sample("valid/" + name + ".bmp");
+        const Bytes rgb = ReadWholeFile(Sample("valid/" + name + ".rgb"));
+        const Bytes ink = ReadWholeFile(Sample("valid/" + name + ".ink"));
+        Bytes grey(ink);
+        for (uint8_t& g : grey) g = static_cast<uint8_t>(255 - g);
+
+        std::unique_ptr<XFile> file(NewFile(path));
+        EXPECT_TRUE(IsReadableBitmap(*file));
+        int32_t width = -1, height = -1, bits = -1, ppm = -1;
+        GetBitmapInfo(width, height, bits, ppm, *file);
+        EXPECT_EQ(static_cast<size_t>(width) * height, ink.size());
+        EXPECT_EQ(GetBitmapHeight(*file), height);
+
+        StepCounter progress;
+        XImage image;
+        ASSERT_TRUE(ReadBitmap(image, *file, kBitmapInk));
+        EXPECT_EQ(image.bounds, XRect(0, 0, width, height));
+        EXPECT_EQ(PixelsOf(image), ink);
+        EXPECT_EQ(progress.steps, height);
+
+        EXPECT_EQ(Read(path, kBitmapGrey), grey);
+        EXPECT_EQ(Read(path, kBitmapColour), rgb);
+    }
+}
+
+TEST(XBitmapReader, MalformedSamplesAreRefusedAndLeaveTheImageAlone) {
+    const std::vector<std::string> names = SampleNames("malformed");
+    EXPECT_GE(names.size(), 20u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<XFile> file(NewFile(Sample("malformed/" + name + ".bmp")));
+        EXPECT_FALSE(IsReadableBitmap(*file));
+        XImage image;
+        image.Create(XRect(0, 0, 2, 2), 1);
+        image.origin[0] = 0x5A;
+        uint8_t* const pixels = image.Pixels();
+        StepCounter progress;
+        for (uint8_t request : {kBitmapColour, kBitmapGrey, kBitmapInk}) {
+            EXPECT_FALSE(ReadBitmap(image, *file, request));
+        }
+        EXPECT_EQ(image.Pixels(), pixels);
+        EXPECT_EQ(image.bounds, XRect(0, 0, 2, 2));
+        EXPECT_EQ(image.origin[0], 0x5A);
+        EXPECT_EQ(progress.steps, 0);
+    }
+}
+
+TEST(XBitmapReader, GreyAndInkOfThePrimariesAndOneBitInversion) {
+    const std::string primaries = Sample("valid/24bit-primaries.bmp");
+    EXPECT_EQ(Read(primaries, kBitmapInk), (Bytes{0, 179, 125, 207}));
+    EXPECT_EQ(Read(primaries, kBitmapGrey), (Bytes{255, 76, 130, 48}));
+    EXPECT_EQ(Read(primaries, kBitmapColour),
+              (Bytes{255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
+    // Bits 0101 1010 over the table black, white: a 0 bit is full ink.
+    EXPECT_EQ(Read(Sample("valid/1bit-pattern.bmp"), kBitmapInk),
+              (Bytes{255, 0, 255, 0, 0, 255, 0, 255}));
+}
+
+TEST(XBitmapReader, RowBytes) {
+    struct Case {
+        int32_t width;
+        int32_t bits;
+        int64_t bytes;
+    };
+    const Case cases[] = {
+        {3, 24, 12},
+        {3, 1, 4},
+        {5, 4, 4},
+        {1, 1, 4},
+        {33, 1, 8},
+        {37, 8, 40},
+        {5, 16, 12},
+        {3, 32, 12},
+        {7, 2, 4},
+        {8000, 24, 24000},
+        {0x7FFFFFFF, 32, int64_t{0x7FFFFFFF} * 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RowBytes(c.width, c.bits), c.bytes) << c.width << " x " << c.bits;
+    }
+}
+
+TEST(XBitmapReader, InfoOfTopDownAndNonBitmapFiles) {
+    std::unique_ptr<XFile> file(NewFile(Sample("valid/24bit-top-down.bmp")));
+    int32_t width = 0, height = 0, bits = 0, ppm = 0;
+    GetBitmapInfo(width, height, bits, ppm, *file);
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(height, 3);
+    EXPECT_EQ(bits, 24);
+    EXPECT_EQ(ppm, 2835);
+
+    TempFolder folder;
+    WriteWholeFile(folder / "text.bmp", {'B', 'A', 0, 0});
+    std::unique_ptr<XFile> text(NewFile(folder / "text.bmp"));
+    EXPECT_FALSE(IsBitmapFile(*text));
+    width = height = 7;
+    GetBitmapInfo(width, height, bits, ppm, *text);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_EQ(bits, 24);  // untouched
+    EXPECT_EQ(GetBitmapHeight(*text), 0);
+    EXPECT_TRUE(IsBitmapFile(*file));
+}
+
+// Cancels at the second row.
+class CancelSecondRow : public XProgress {
+  public:
+    CancelSecondRow() : XProgress(XString("rows"), kNever, true) { Begin(3); }
+    void Poll() override {
+        if (Count() == 2) throw XError(XError::kCancelled);
+    }
+};
+
+TEST(XBitmapReader, CancellationStopsTheRead) {
+    std::unique_ptr<XFile> file(NewFile(Sample("valid/24bit-w37.bmp")));
+    CancelSecondRow progress;
+    XImage image;
+    try {
+        ReadBitmap(image, *file, kBitmapInk);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const XError& error) {
+        EXPECT_EQ(error.code, XError::kCancelled);
+    }
+    EXPECT_EQ(image.bounds, XRect(0, 0, 37, 3));
+}
+
+}  // namespace
