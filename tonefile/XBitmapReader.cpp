@@ -115,8 +115,8 @@ struct Layout {
     int32_t tableOffset = 0;
     int32_t tableEntries = 0;  // entries to read, at most 256
     int32_t pixelOffset = 0;
-    int32_t pixelBytes = 0;  // of the run-length data: the rest of the file
-    int32_t rowBytes = 0;    // of uncompressed rows
+    int32_t dataBytes = 0;  // from the pixel offset to the end of the file
+    int32_t rowBytes = 0;   // of uncompressed rows
 };
 
 bool IsSupportedEncoding(const BitmapInfoHeader& info) {
@@ -204,11 +204,11 @@ bool MakeLayout(const BitmapFileHeader& fileHeader, const BitmapInfoHeader& info
     layout.tableOffset = static_cast<int32_t>(headerEnd);
     layout.tableEntries = static_cast<int32_t>(entries);
     layout.pixelOffset = static_cast<int32_t>(pixelOffset);
-    layout.pixelBytes = static_cast<int32_t>(fileLength - pixelOffset);
+    layout.dataBytes = static_cast<int32_t>(fileLength - pixelOffset);
 
     if (layout.compression == kRle8 || layout.compression == kRle4) return true;
     const int64_t rowBytes = RowBytes(layout.width, layout.bitCount);
-    if (rowBytes * layout.height > layout.pixelBytes) return false;
+    if (rowBytes * layout.height > layout.dataBytes) return false;
     layout.rowBytes = static_cast<int32_t>(rowBytes);
     return true;
 }
@@ -527,12 +527,9 @@ void GetBitmapInfo(int32_t& width, int32_t& height, int32_t& bitCount, int32_t& 
 }
 
 int32_t GetBitmapHeight(XFile& file) {
-    if (!IsBitmapFile(file)) return 0;
-    XGetStream stream(file);
-    BitmapFileHeader fileHeader;
-    BitmapInfoHeader info;
-    if (!ReadBitmapHeader(fileHeader, info, stream)) return 0;
-    return AbsoluteHeight(info.biHeight);
+    int32_t width = 0, height = 0, bitCount = 0, pixelsPerMetre = 0;
+    GetBitmapInfo(width, height, bitCount, pixelsPerMetre, file);
+    return height;
 }
 
 bool IsReadableBitmap(XFile& file) {
@@ -541,10 +538,10 @@ bool IsReadableBitmap(XFile& file) {
     Layout layout;
     if (!ReadLayout(stream, 1, layout)) return false;
     if (layout.compression != kRle8 && layout.compression != kRle4) return true;
-    XBuffer data(layout.pixelBytes);
+    XBuffer data(layout.dataBytes);
     stream.Seek(layout.pixelOffset);
-    stream.GetBytes(data.Data(), layout.pixelBytes);
-    return WalkRuns(data.Data(), layout.pixelBytes, layout, nullptr);
+    stream.GetBytes(data.Data(), layout.dataBytes);
+    return WalkRuns(data.Data(), layout.dataBytes, layout, nullptr);
 }
 
 bool ReadBitmap(XImage& image, XFile& file, uint8_t request) {
@@ -562,10 +559,10 @@ bool ReadBitmap(XImage& image, XFile& file, uint8_t request) {
     const bool runs = layout.compression == kRle8 || layout.compression == kRle4;
     XBuffer data;
     if (runs) {
-        data.SetSize(layout.pixelBytes);
+        data.SetSize(layout.dataBytes);
         stream.Seek(layout.pixelOffset);
-        stream.GetBytes(data.Data(), layout.pixelBytes);
-        if (!WalkRuns(data.Data(), layout.pixelBytes, layout, nullptr)) return false;
+        stream.GetBytes(data.Data(), layout.dataBytes);
+        if (!WalkRuns(data.Data(), layout.dataBytes, layout, nullptr)) return false;
     } else {
         const int32_t blockRows =
             std::max(1, std::min(layout.height, kBlockBytes / layout.rowBytes));
@@ -581,7 +578,7 @@ bool ReadBitmap(XImage& image, XFile& file, uint8_t request) {
     const RowWriter writer(image, request, palette);
     if (runs) {
         writer.FillPaper();
-        WalkRuns(data.Data(), layout.pixelBytes, layout, &writer);
+        WalkRuns(data.Data(), layout.dataBytes, layout, &writer);
     } else {
         ReadRows(stream, layout, data, writer);
     }

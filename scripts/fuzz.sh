@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer into the folder $1 (build/fuzz by default), runs
+# each a fixed number of times from its seed files and writes one GoogleTest-
+# style report per harness to $1/test-results/fuzz-NAME.xml. Inputs that
+# crash are left in $1 as crash-*; keep them as regression files.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+out=$(realpath -m "${1:-build/fuzz}")
+runs=${KELPMILL_FUZZ_RUNS:-20000}
+mkdir -p "$out/test-results"
+status=0
+
+# The portable sources a harness links with: everything but the platform layers.
+portable=(tonefile/*.cpp imaging/*.cpp framework/*.cpp)
+
+# report NAME SECONDS [FAILURE-TEXT]
+report() {
+  local name=$1 seconds=$2 failure=${3:-}
+  local failures=0 body=""
+  if [ -n "$failure" ]; then
+    failures=1
+    failure=$(printf '%s' "$failure" | sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g; s/"/\&quot;/g')
+    body="<failure message=\"$failure\"></failure>"
+  fi
+  cat >"$out/test-results/fuzz-$name.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuites tests="1" failures="$failures" errors="0" time="$seconds" name="AllTests">
+  <testsuite name="Fuzz" tests="1" failures="$failures" errors="0" time="$seconds">
+    <testcase name="$name" status="run" result="completed" time="$seconds" classname="Fuzz">$body</testcase>
+  </testsuite>
+</testsuites>
+XML
+}
+
+# fuzz NAME HARNESS SEED-FOLDER...
+fuzz() {
+  local name=$1 harness=$2
+  shift 2
+  local binary="$out/fuzz-$name" corpus="$out/corpus-$name" log="$out/fuzz-$name.log"
+  local start=$SECONDS
+  mkdir -p "$corpus"
+  echo "fuzz-$name: build"
+  if ! clang++ -std=c++17 -g -O1 -w -I. -fsanitize=fuzzer,address,undefined \
+      -fno-sanitize-recover=undefined "$harness" "${portable[@]}" -lz -o "$binary" >"$log" 2>&1; then
+    cat "$log"
+    report "$name" $((SECONDS - start)) "the harness did not build"
+    status=1
+    return
+  fi
+  echo "fuzz-$name: $runs runs"
+  if "$binary" -runs="$runs" -seed=1 -max_len=65536 -rss_limit_mb=2048 \
+      -artifact_prefix="$out/" "$corpus" "$@" >>"$log" 2>&1; then
+    report "$name" $((SECONDS - start))
+  else
+    tail -40 "$log"
+    report "$name" $((SECONDS - start)) "an input failed; see $log and $out/crash-*"
+    status=1
+  fi
+}
+
+fuzz bmp tests/fuzz/BitmapFuzz.cpp tests/data/bmp/valid tests/data/bmp/malformed
+exit $status
