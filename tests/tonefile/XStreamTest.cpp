@@ -191,31 +191,49 @@ TEST(XStream, LengthChangesKeepThePositionAndFilesAreNotShared) {
     EXPECT_EQ(in.Length(), 4);
 }
 
-// A stream whose writes fail while `failing` is set.
-class FailingStream : public XStream {
+// A file whose stream records every write it is handed, and fails them while
+// `failing` is set.
+class RecordingFile : public XFile {
   public:
-    explicit FailingStream(bool& failing, Bytes& written)
-        : XStream(kWrite), failing(failing), written(written) {}
-    void Write(const void* source, int32_t n) override {
-        if (failing) throw XError(XError::kGeneric);
-        const uint8_t* p = static_cast<const uint8_t*>(source);
-        written.insert(written.end(), p, p + n);
-    }
+    bool failing = false;
+    Bytes written;
+    std::vector<int32_t> writes;  // the size of each hand-over
+
+    XStream* OpenStream(uint8_t) override { return new Stream(*this); }
 
   private:
-    bool& failing;
-    Bytes& written;
+    class Stream : public XStream {
+      public:
+        explicit Stream(RecordingFile& file) : XStream(kWrite), file(file) {}
+        void Write(const void* source, int32_t n) override {
+            if (file.failing) throw XError(XError::kGeneric);
+            const uint8_t* p = static_cast<const uint8_t*>(source);
+            file.written.insert(file.written.end(), p, p + n);
+            file.writes.push_back(n);
+        }
+
+      private:
+        RecordingFile& file;
+    };
 };
 
-class FailingFile : public XFile {
-  public:
-    bool failing = true;
-    Bytes written;
-    XStream* OpenStream(uint8_t) override { return new FailingStream(failing, written); }
-};
+TEST(XSetStream, HandsOverOnlyFullBuffersAndLargeBlocks) {
+    const int32_t size = XSetStream::kBufferSize;
+    RecordingFile file;
+    Bytes large(size + 1, 7);
+    {
+        XSetStream out(file);
+        for (int32_t i = 0; i < size / 4 + 1; ++i) out.PutUInt32(i);  // one more than fits
+        out.PutBytes(large.data(), size + 1);                         // bypasses the buffer
+        out.PutUInt16(1);
+    }
+    EXPECT_EQ(file.writes, (std::vector<int32_t>{size, 4, size + 1, 2}));
+    EXPECT_EQ(file.written.size(), static_cast<size_t>(2 * size + 7));
+}
 
 TEST(XSetStream, FailedFlushKeepsThePendingBytesAndTheDestructorStaysQuiet) {
-    FailingFile file;
+    RecordingFile file;
+    file.failing = true;
     {
         XSetStream out(file);
         out.PutUInt16(0x0102);
