@@ -16,6 +16,13 @@ struct Sampling {
     int32_t step;
 };
 
+// A pixel has at most as many bytes as a raster has channel offsets.
+constexpr int32_t kMaxPixelBytes = 4;
+
+// Boxes up to this many rows high keep their column sums in 16 bits, which
+// covers every reduced step of the zoom table.
+constexpr int32_t kRowsIn16Bits = 0xFFFF / 255;
+
 // Byte k of a target pixel comes from byte k of the source pixel; a source
 // with fewer bytes repeats its last one rather than reading past the pixel.
 void SourceBytes(const XRaster& source, int32_t targetBytes, int32_t* index) {
@@ -27,7 +34,7 @@ void SourceBytes(const XRaster& source, int32_t targetBytes, int32_t* index) {
 // pixel under its 16.16 position, advanced by addition.
 void RenderNearest(const XRaster& source, XRaster& target, const Sampling& s) {
     const int32_t width = s.walk.Width();
-    const int32_t targetBytes = target.pixelBytes;
+    const int32_t targetBytes = std::min(target.pixelBytes, kMaxPixelBytes);
     std::vector<ptrdiff_t> columnOffset(static_cast<size_t>(width));
     ptrdiff_t offset = static_cast<ptrdiff_t>(s.left >> 16) * source.pixelStep;
     int64_t column = s.left >> 16;
@@ -38,9 +45,9 @@ void RenderNearest(const XRaster& source, XRaster& target, const Sampling& s) {
         }
         columnOffset[static_cast<size_t>(i)] = offset;
     }
-    int32_t sourceByte[4];
+    int32_t sourceByte[kMaxPixelBytes];
+    SourceBytes(source, targetBytes, sourceByte);
     const bool plain = targetBytes == 1 && target.pixelStep == 1;
-    if (!plain) SourceBytes(source, std::min(targetBytes, 4), sourceByte);
 
     uint8_t* targetRow = target.PixelAt(s.walk.left, s.walk.top);
     const uint8_t* previousTargetRow = nullptr;
@@ -59,8 +66,7 @@ void RenderNearest(const XRaster& source, XRaster& target, const Sampling& s) {
                 uint8_t* out = targetRow;
                 for (int32_t i = 0; i < width; ++i, out += target.pixelStep) {
                     const uint8_t* in = row + columnOffset[size_t(i)];
-                    for (int32_t k = 0; k < targetBytes; ++k)
-                        out[k] = in[sourceByte[std::min(k, 3)]];
+                    for (int32_t k = 0; k < targetBytes; ++k) out[k] = in[sourceByte[k]];
                 }
             }
         }
@@ -91,8 +97,8 @@ void AddRow(const uint8_t* row, const XRaster& source, int32_t count, int32_t ta
 template <typename Sum, typename Total>
 void RenderBoxes(const XRaster& source, XRaster& target, const Sampling& s) {
     const int32_t width = s.walk.Width();
-    const int32_t targetBytes = std::min(target.pixelBytes, 4);
-    int32_t sourceByte[4];
+    const int32_t targetBytes = std::min(target.pixelBytes, kMaxPixelBytes);
+    int32_t sourceByte[kMaxPixelBytes];
     SourceBytes(source, targetBytes, sourceByte);
 
     // Box columns; they only grow left to right.
@@ -174,8 +180,7 @@ void XImagePreview::Render(XRaster& target, const XRect& rect) {
 
     if (step <= kFullSize) {
         RenderNearest(*image, target, s);
-    } else if (step < (int64_t(0xFFFF) / 255 + 1) << 16) {
-        // Column sums of up to 257 rows fit in 16 bits.
+    } else if ((step >> 16) <= kRowsIn16Bits) {
         RenderBoxes<uint16_t, uint32_t>(*image, target, s);
     } else {
         // Boxes of steps far beyond the zoom table may total more than 32 bits.

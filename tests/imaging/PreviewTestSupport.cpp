@@ -1,5 +1,7 @@
 #include "PreviewTestSupport.h"
 
+#include "framework/XError.h"
+
 void RecordingPreview::Layout() {
     ++layouts;
     XImagePreview::Layout();
@@ -30,7 +32,11 @@ void RecordingPreview::DiscardCache() {
 }
 
 void RecordingPreview::AllocateCache(XImage& image, const XRect& rect, bool force) {
-    if (force || int64_t(rect.Width()) * rect.Height() <= cacheBudget) image.Create(rect, 1);
+    if (force || int64_t(rect.Width()) * rect.Height() <= cacheBudget) {
+        image.Create(rect, 1);
+    } else if (failOverBudget) {
+        XError::Throw(XError::kNoMemory);
+    }
 }
 
 uint8_t ExpectedPixel(const XPreview& preview, const XRaster& image, int32_t x, int32_t y,

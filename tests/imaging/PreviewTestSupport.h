@@ -12,6 +12,8 @@
 class RecordingPreview : public XImagePreview {
   public:
     int64_t cacheBudget = 0;
+    // Unforced requests over the budget fail as memory running out would.
+    bool failOverBudget = false;
     int32_t layouts = 0;
     int32_t discards = 0;
     int32_t cursorChanges = 0;

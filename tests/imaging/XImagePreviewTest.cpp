@@ -149,6 +149,29 @@ TEST(XImagePreview, PaintFillsWholeCacheTilesOnceAndThenOnlyPresents) {
     EXPECT_EQ(preview.wrongPixels, 0);
 }
 
+TEST(XImagePreview, PaintFillsAVisibleCacheTileByTile) {
+    PatternImage pattern(700, 500);
+    RecordingPreview preview;
+    preview.cacheBudget = 300 * 300;
+    preview.SetViewSize(300, 300);
+    preview.SetImage(&pattern.raster);
+    preview.SetScroll(123, 45);
+    ASSERT_EQ(preview.CacheState(), XPreview::kVisibleCache);
+
+    XRect rect(0, 0, 300, 300);
+    int calls = 0;
+    while (!rect.IsEmpty() && calls < 10) {
+        preview.PaintRegion(rect);
+        ++calls;
+    }
+    EXPECT_EQ(calls, 2);  // 65536 / 300 = 218 rows, then the rest
+    EXPECT_EQ(preview.renders,
+              (std::vector<XRect>{
+                  {0, 0, 256, 256}, {256, 0, 300, 256}, {0, 256, 256, 300}, {256, 256, 300, 300}}));
+    EXPECT_EQ(preview.wrongPixels, 0);
+    EXPECT_FALSE(preview.Cache().IsPending());
+}
+
 TEST(XImagePreview, BackgroundRenderingFillsAWholeImageCacheTileByTile) {
     PatternImage pattern(600, 300);
     for (int64_t budget : {int64_t(600 * 300), int64_t(200 * 200)}) {

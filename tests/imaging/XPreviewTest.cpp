@@ -116,6 +116,16 @@ TEST(XPreview, CacheCoversTheWholeImageOrTheVisiblePartOrNothing) {
     }
 }
 
+TEST(XPreview, MemoryRunningOutForTheCacheLeavesThePreviewWithoutOne) {
+    RecordingPreview preview;
+    preview.failOverBudget = true;
+    preview.SetViewSize(300, 200);
+    EXPECT_NO_THROW(preview.SetImageSize(1000, 800));
+    EXPECT_EQ(preview.CacheState(), XPreview::kNoCache);
+    EXPECT_FALSE(preview.Cache().HasPixels());
+    EXPECT_EQ(Text(preview.ImageRect()), Text(XRect(0, 0, 1000, 800)));
+}
+
 TEST(XPreview, ScrollingMovesAWholeCacheAndRebuildsAVisibleOne) {
     RecordingPreview preview;
     preview.cacheBudget = 1000 * 800;
