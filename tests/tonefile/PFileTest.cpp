@@ -92,19 +92,48 @@ TEST(PFile, SameIsExactAndOnlyForPosixFiles) {
     EXPECT_FALSE(a.IsSame(base));
 }
 
-TEST(PFile, SystemFolderIsTheConfigFolder) {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_CONFIG_HOME", "/cfg/here", 1);
+// Sets an environment variable for a scope.
+class StEnvironment {
+  public:
+    StEnvironment(const char* name, const char* value) : name(name) {
+        const char* old = std::getenv(name);
+        had = old != nullptr;
+        if (had) saved = old;
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~StEnvironment() {
+        if (had) {
+            setenv(name, saved.c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+  private:
+    const char* name;
+    bool had;
+    std::string saved;
+};
+
+TEST(PFile, SystemFolderIsTheConfigFolderAndExists) {
+    TempFolder folder;
+    {
+        StEnvironment config("XDG_CONFIG_HOME", (folder / "cfg").c_str());
+        PFile f;
+        f.ToSystemFolder();
+        EXPECT_EQ(PathOf(f), folder / "cfg");
+        EXPECT_TRUE(f.IsFolder());
+    }
+    StEnvironment config("XDG_CONFIG_HOME", nullptr);
+    StEnvironment home("HOME", folder.Path().c_str());
     PFile f;
     f.ToSystemFolder();
-    EXPECT_EQ(PathOf(f), "/cfg/here");
-    unsetenv("XDG_CONFIG_HOME");
-    f.ToSystemFolder();
-    if (const char* home = std::getenv("HOME")) {
-        EXPECT_EQ(PathOf(f), std::string(home) + "/.config");
-    }
-    if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    EXPECT_EQ(PathOf(f), folder / ".config");
+    EXPECT_TRUE(f.IsFolder());
 }
 
 TEST(PFile, ReplaceWithKeepsTheTargetsMode) {

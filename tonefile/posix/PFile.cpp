@@ -91,16 +91,20 @@ void PFile::ToSystemFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == kSeparator) {
         path = config;
-        return;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != kSeparator) {
+            const passwd* user = getpwuid(getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (!home) PError::Throw(ENOENT);
+        path = home;
+        ToChild(".config");
     }
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != kSeparator) {
-        const passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home) PError::Throw(ENOENT);
-    path = home;
-    ToChild(".config");
+    // A fresh account may not have the folder yet, where Windows always has
+    // its directory. When it cannot be made, creating what goes inside it
+    // reports the failure.
+    if (!Exists()) mkdir(path.CStr(), 0700);
 }
 
 void PFile::ToContainer() {

@@ -36,13 +36,13 @@ void WStream::Read(void* destination, int32_t n) {
     }
 }
 
-int32_t WStream::MovePointer(int32_t distance, unsigned long method) {
+uint32_t WStream::MovePointer(int32_t distance, unsigned long method) {
     // The invalid position is also a valid answer for large files; only the
     // last error tells them apart.
     WError::ClearLastError();
     DWORD at = SetFilePointer(handle, distance, nullptr, method);
     if (at == INVALID_SET_FILE_POINTER) WError::ThrowLastError();
-    return static_cast<int32_t>(at);
+    return at;
 }
 
 void WStream::SetPosition(int32_t offset) {
@@ -50,7 +50,7 @@ void WStream::SetPosition(int32_t offset) {
 }
 
 int32_t WStream::GetPosition() {
-    return MovePointer(0, FILE_CURRENT);
+    return Offset(MovePointer(0, FILE_CURRENT));
 }
 
 void WStream::SetLength(int32_t length) {
@@ -62,7 +62,16 @@ void WStream::SetLength(int32_t length) {
 
 int32_t WStream::GetLength() {
     int32_t at = GetPosition();
-    int32_t length = MovePointer(0, FILE_END);
+    uint32_t end = MovePointer(0, FILE_END);
     SetPosition(at);
-    return length;
+    return Offset(end);
+}
+
+int32_t WStream::Offset(uint32_t position) {
+    // Offsets are signed 32-bit; a file beyond them cannot be handled and
+    // must not look like a short or negative one.
+    if (position > static_cast<uint32_t>(INT32_MAX)) {
+        WError::Throw(WError::kSystem, ERROR_FILE_TOO_LARGE);
+    }
+    return static_cast<int32_t>(position);
 }

@@ -18,7 +18,9 @@ class WStream : public XStream {
 
   private:
     // Moves the file pointer and answers the new position.
-    int32_t MovePointer(int32_t distance, unsigned long method);
+    uint32_t MovePointer(int32_t distance, unsigned long method);
+    // The position as an offset; raises when it does not fit.
+    static int32_t Offset(uint32_t position);
 
     void* handle;  // owned; INVALID_HANDLE_VALUE when not open
 };
