@@ -37,8 +37,10 @@ double BestSeconds(int reps, Work work) {
     return best;
 }
 
-// Sums the source bytes a view of the preview covers, with no averaging.
+// Sums the source bytes a view of the preview covers, with no averaging, in
+// 16 lanes so that the compiler adds whole vectors.
 uint64_t SumSource(const XImage& image, const XPreview& preview) {
+    constexpr int32_t kLanes = 16;
     const int64_t step = preview.Step();
     const int32_t left = int32_t(int64_t(-preview.ImageRect().left) * step >> 16);
     const int32_t top = int32_t(int64_t(-preview.ImageRect().top) * step >> 16);
@@ -46,9 +48,13 @@ uint64_t SumSource(const XImage& image, const XPreview& preview) {
     uint64_t total = 0;
     for (int32_t y = top; y < top + span; ++y) {
         const uint8_t* row = image.PixelAt(left, y);
-        uint32_t rowTotal = 0;
-        for (int32_t x = 0; x < span; ++x) rowTotal += row[x];
-        total += rowTotal;
+        uint32_t lanes[kLanes] = {};
+        int32_t x = 0;
+        for (; x + kLanes <= span; x += kLanes) {
+            for (int32_t j = 0; j < kLanes; ++j) lanes[j] += row[x + j];
+        }
+        for (; x < span; ++x) lanes[0] += row[x];
+        for (uint32_t lane : lanes) total += lane;
     }
     return total;
 }

@@ -79,10 +79,16 @@ void RenderNearest(const XRaster& source, XRaster& target, const Sampling& s) {
 // Adds count source pixels of one row into the column sums, one sum per
 // target byte.
 template <typename Sum>
-void AddRow(const uint8_t* row, const XRaster& source, int32_t count, int32_t targetBytes,
-            const int32_t* sourceByte, Sum* sums) {
+void AddRow(const uint8_t* __restrict row, const XRaster& source, int32_t count,
+            int32_t targetBytes, const int32_t* sourceByte, Sum* __restrict sums) {
     if (source.pixelStep == 1 && targetBytes == 1) {
-        for (int32_t c = 0; c < count; ++c) sums[c] = Sum(sums[c] + row[c]);
+        // Fixed blocks of 16 let the compiler add whole vectors at a time.
+        constexpr int32_t kBlock = 16;
+        int32_t c = 0;
+        for (; c + kBlock <= count; c += kBlock) {
+            for (int32_t j = 0; j < kBlock; ++j) sums[c + j] = Sum(sums[c + j] + row[c + j]);
+        }
+        for (; c < count; ++c) sums[c] = Sum(sums[c] + row[c]);
         return;
     }
     for (int32_t c = 0; c < count; ++c, row += source.pixelStep, sums += targetBytes) {
