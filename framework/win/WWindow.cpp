@@ -81,10 +81,9 @@ HWND WWindow::Create(const char* className, const char* title, int32_t x, int32_
     gCreation = creation.outer;
     if (!made) {
         if (creation.error) std::rethrow_exception(creation.error);
-        WError::ThrowLastError();
         // A window procedure that refused the creation leaves no error number;
         // an object without its window is still a failure.
-        throw XError(XError::kGeneric);
+        WError::ThrowFailure();
     }
     hwnd = made;
     return made;
