@@ -66,6 +66,7 @@ void XGetStream::GetBytes(void* destination, int32_t n) {
     if (n < 0 || (n > 0 && !destination)) throw XError(XError::kBadAccess);
     uint8_t* out = static_cast<uint8_t*>(destination);
     int32_t m = valid - index;
+    // A request that the buffer holds takes only what it asked for.
     if (n <= m) {
         if (n > 0) std::memcpy(out, buffer.Data() + index, static_cast<size_t>(n));
         index += n;
@@ -77,7 +78,7 @@ void XGetStream::GetBytes(void* destination, int32_t n) {
     n -= m;
     out += m;
     int32_t held = file->GetLength() - base;
-    if (n + kBypassMargin < kBufferSize) {
+    if (n < kBufferSize - kBypassMargin) {
         // Refill with as much as the file holds, but at least n bytes; the
         // part beyond the end of the file reads as zero.
         int32_t r = held;
