@@ -51,6 +51,28 @@ TEST(XImagePreview, RenderSamplesOddSizedImagesAtEveryStep) {
     }
 }
 
+// The far end of the largest image at every step: positions there are near
+// 2^31 in 16.16 units.
+TEST(XImagePreview, RenderReachesTheFarEndOfTheLargestImage) {
+    struct Size {
+        int32_t width, height;
+    };
+    for (const Size size : {Size{30000, 3}, Size{2, 30000}}) {
+        PatternImage pattern(size.width, size.height);
+        for (int32_t step : XPreview::kZoomSteps) {
+            XImagePreview preview;
+            preview.SetViewSize(97, 89);
+            preview.SetImage(&pattern.raster);
+            preview.SetStep(step);
+            preview.SetScroll(1 << 30, 1 << 30);
+            XRect visible = preview.ImageRect();
+            ASSERT_TRUE(visible.Intersect(XRect(0, 0, 97, 89)));
+            EXPECT_EQ(WrongPixels(preview, pattern.raster, visible), 0)
+                << size.width << "x" << size.height << " at " << step;
+        }
+    }
+}
+
 TEST(XImagePreview, RenderReadsAnyRasterLayoutIntoOneOrThreeBytes) {
     // A bottom-up three-byte raster, as a device-independent bitmap lays it out.
     const int32_t width = 13, height = 7, rowBytes = 40;

@@ -124,6 +124,11 @@ TEST(XPreview, MemoryRunningOutForTheCacheLeavesThePreviewWithoutOne) {
     EXPECT_EQ(preview.CacheState(), XPreview::kNoCache);
     EXPECT_FALSE(preview.Cache().HasPixels());
     EXPECT_EQ(Text(preview.ImageRect()), Text(XRect(0, 0, 1000, 800)));
+
+    // Every later change of geometry tries again.
+    preview.cacheBudget = 1000 * 800;
+    preview.SetScroll(10, 10);
+    EXPECT_EQ(preview.CacheState(), XPreview::kWholeCache);
 }
 
 TEST(XPreview, ScrollingMovesAWholeCacheAndRebuildsAVisibleOne) {
