@@ -18,6 +18,7 @@ struct Application {
 };
 Application gApplication;
 HCURSOR gBusyCursor = nullptr;
+bool gReporting = false;  // an error report is on screen
 
 // Every WWindow object alive. GWLP_USERDATA of a window that is not ours (a
 // system dialog's, or a control bound by other code) may hold any value, so a
@@ -127,22 +128,34 @@ LRESULT WWindow::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             gCreation->error = std::current_exception();
             result = -1;
         } else {
-            try {
-                try {
-                    throw;
-                } catch (const XError& error) {
-                    ReportError(error);
-                } catch (...) {
-                    ReportError(XError(XError::kGeneric));
-                }
-            } catch (...) {
-                // Nothing may leave the window procedure, not even a failed report.
-            }
+            // A paint that failed would be asked for again at once, for ever.
+            if (message == WM_PAINT && hwnd) ValidateRect(hwnd, nullptr);
+            ReportEscapedError();
         }
     }
     --dispatchDepth;
     if (dispatchDepth == 0 && deletePending) delete this;
     return result;
+}
+
+void WWindow::ReportEscapedError() {
+    // A report's box runs a modal loop that keeps dispatching; a handler that
+    // keeps failing (a timer, a paint) would pile box upon box until the stack
+    // runs out, so errors that escape while a report is open are not shown.
+    if (gReporting) return;
+    gReporting = true;
+    try {
+        try {
+            throw;
+        } catch (const XError& error) {
+            ReportError(error);
+        } catch (...) {
+            ReportError(XError(XError::kGeneric));
+        }
+    } catch (...) {
+        // Nothing may leave the window procedure, not even a failed report.
+    }
+    gReporting = false;
 }
 
 LRESULT WWindow::HandleMessage(const WMessageRecord& record) {

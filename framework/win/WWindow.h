@@ -187,6 +187,9 @@ class WWindow {
     int32_t lineStep = 1;
 
   private:
+    // Inside a handler of the escaped exception: hands it to ReportError.
+    void ReportEscapedError();
+
     int32_t dispatchDepth = 0;   // messages of this object now on the stack
     bool deletePending = false;  // destroyed by the system inside a handler
     bool creating = false;       // inside Create; a failed creation must not delete

@@ -521,3 +521,47 @@ TEST(WWindowTest, WrappersThrowTheSystemError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window whose timer and paint handling fail, and whose report, like a
+// message box, keeps dispatching messages for a while.
+class FailingAgain : public TestWindow {
+  public:
+    using TestWindow::TestWindow;
+    void OnTimer(WPARAM, LPARAM) override {
+        ++ticks;
+        throw XError(XError::kGeneric);
+    }
+    LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) throw XError(XError::kBadAccess);
+        return TestWindow::DefaultHandler(message, wParam, lParam);
+    }
+    void ReportError(const XError& error) override {
+        TestWindow::ReportError(error);
+        const DWORD end = GetTickCount() + 100;
+        while (GetTickCount() < end) {
+            MSG msg;
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        }
+    }
+    int ticks = 0;
+};
+
+TEST(WWindowTest, ErrorsDuringAReportAreNotStackedAndFailedPaintsAreNotRepeated) {
+    FailingAgain* window = new FailingAgain(10, 10, 100, 80);
+    window->SetTimer(1, 1, nullptr);
+    SendMessageA(window->Handle(), WM_TIMER, 1, 0);
+    window->KillTimer(1);
+    EXPECT_GT(window->ticks, 2);
+    EXPECT_EQ(std::vector<int32_t>{XError::kGeneric}, window->reported);
+
+    window->reported.clear();
+    InvalidateRect(window->Handle(), nullptr, FALSE);
+    EXPECT_EQ(0, SendMessageA(window->Handle(), WM_PAINT, 0, 0));
+    EXPECT_FALSE(GetUpdateRect(window->Handle(), nullptr, FALSE));
+    EXPECT_EQ(std::vector<int32_t>{XError::kBadAccess}, window->reported);
+    delete window;
+}
+
+}  // namespace
