@@ -41,22 +41,25 @@ int32_t XGetStream::Length() {
 }
 
 uint16_t XGetStream::GetUInt16() {
-    uint8_t b[2];
+    uint8_t local[2];
+    const uint8_t* b = local;
     if (Available() >= 2) {
-        b[0] = GetByte();
-        b[1] = GetByte();
+        b = buffer.Data() + index;
+        index += 2;
     } else {
-        GetBytes(b, 2);
+        GetBytes(local, 2);
     }
     return static_cast<uint16_t>((b[0] << 8) | b[1]);
 }
 
 uint32_t XGetStream::GetUInt32() {
-    uint8_t b[4];
+    uint8_t local[4];
+    const uint8_t* b = local;
     if (Available() >= 4) {
-        for (uint8_t& x : b) x = GetByte();
+        b = buffer.Data() + index;
+        index += 4;
     } else {
-        GetBytes(b, 4);
+        GetBytes(local, 4);
     }
     return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
            (static_cast<uint32_t>(b[2]) << 8) | b[3];
