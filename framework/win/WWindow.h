@@ -26,6 +26,9 @@ struct WMessageRecord {
 class WWindow {
   public:
     WWindow();
+    // Creates a framework-class window at once. Its creation messages reach
+    // the WWindow handlers only (the derived parts do not exist yet); a class
+    // that handles OnCreate calls Create from its own constructor instead.
     WWindow(const char* title, int32_t x, int32_t y, int32_t width, int32_t height, HWND parent,
             DWORD style, DWORD extendedStyle, HMENU menu);
     WWindow(const WWindow&) = delete;

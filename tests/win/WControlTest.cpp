@@ -338,3 +338,20 @@ TEST(WControlTest, FrameBackgroundLeavesTheControlsOnItAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WControlTest, AWindowMadeElsewhereIsBoundAndAnchored) {
+    TestWindow* parent = new TestWindow(100, 100, 300, 200);
+    HWND made = CreateWindowExA(0, "STATIC", "grip", kChild, 280, 180, 20, 20, parent->Handle(),
+                                nullptr, nullptr, nullptr);
+    auto* grip = new WControl(made, 1, 1, 0, 0);
+    EXPECT_EQ(grip, WWindow::FromHandle(made));
+    EXPECT_NE(nullptr, grip->GetPreviousProc());
+    ResizeParent(parent, 340, 230);
+    ExpectPlace({320, 210, 340, 230}, made);
+    delete parent;
+    EXPECT_FALSE(IsWindow(made));
+}
+
+}  // namespace
