@@ -1,0 +1,136 @@
+#include "ProgramTestSupport.h"
+
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+struct DialogSearch {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<DialogSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[32] = "";
+    GetClassNameA(window, name, sizeof(name));
+    if (owner == search->process && std::strcmp(name, "#32770") == 0 && IsWindowVisible(window)) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> DialogsOf(DWORD process) {
+    DialogSearch search{process, {}};
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<uint8_t> GreyBitmap(int32_t width, int32_t height, int32_t pixelsPerMetre) {
+    const uint32_t rowBytes = (static_cast<uint32_t>(width) + 3) & ~3u;
+    const uint32_t offset = 14 + 40 + 256 * 4;
+    std::vector<uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    Put32(out, offset + rowBytes * static_cast<uint32_t>(height));
+    Put32(out, 0);
+    Put32(out, offset);
+    Put32(out, 40);
+    Put32(out, static_cast<uint32_t>(width));
+    Put32(out, static_cast<uint32_t>(height));
+    Put16(out, 1);
+    Put16(out, 8);
+    Put32(out, 0);
+    Put32(out, rowBytes * static_cast<uint32_t>(height));
+    Put32(out, static_cast<uint32_t>(pixelsPerMetre));
+    Put32(out, static_cast<uint32_t>(pixelsPerMetre));
+    Put32(out, 256);
+    Put32(out, 0);
+    for (uint32_t i = 0; i < 256; ++i) Put32(out, i * 0x010101u);
+    for (int32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < rowBytes; ++x) {
+            out.push_back(static_cast<uint8_t>((x + static_cast<uint32_t>(y)) * 7));
+        }
+    }
+    return out;
+}
+
+HDROP MakeDrop(const std::vector<std::string>& paths) {
+    size_t bytes = sizeof(DROPFILES) + 1;
+    for (const std::string& path : paths) bytes += path.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = FALSE;
+    char* names = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
+    for (const std::string& path : paths) {
+        std::memcpy(names, path.c_str(), path.size() + 1);
+        names += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+std::string PreferencesPath() {
+    char folder[MAX_PATH] = "";
+    GetWindowsDirectoryA(folder, sizeof(folder));
+    return std::string(folder) + "\\Osterfeld\\Brindle\\Kelpmill\\KelpmillPref";
+}
+
+std::string WindowText(HWND window) {
+    char text[1024] = "";
+    // WM_GETTEXT reaches windows of other processes too.
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    return text;
+}
+
+BoxWatcher::BoxWatcher() : thread([this] { Watch(); }) {}
+
+BoxWatcher::~BoxWatcher() {
+    stop = true;
+    thread.join();
+}
+
+std::vector<BoxWatcher::Box> BoxWatcher::Boxes() {
+    std::lock_guard<std::mutex> hold(lock);
+    return boxes;
+}
+
+void BoxWatcher::Watch() {
+    const DWORD self = GetCurrentProcessId();
+    std::vector<HWND> handled;
+    while (!stop) {
+        for (HWND box : DialogsOf(self)) {
+            bool seen = false;
+            for (HWND old : handled) seen = seen || old == box;
+            if (seen) continue;
+            handled.push_back(box);
+            // A message box keeps its text in the static control 0xFFFF.
+            Box shown{WindowText(box), WindowText(GetDlgItem(box, 0xFFFF))};
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                boxes.push_back(shown);
+            }
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            PostMessageA(box, WM_CLOSE, 0, 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
