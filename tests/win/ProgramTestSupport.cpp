@@ -71,22 +71,6 @@ std::vector<uint8_t> GreyBitmap(int32_t width, int32_t height, int32_t pixelsPer
     return out;
 }
 
-HDROP MakeDrop(const std::vector<std::string>& paths) {
-    size_t bytes = sizeof(DROPFILES) + 1;
-    for (const std::string& path : paths) bytes += path.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = FALSE;
-    char* names = reinterpret_cast<char*>(drop) + sizeof(DROPFILES);
-    for (const std::string& path : paths) {
-        std::memcpy(names, path.c_str(), path.size() + 1);
-        names += path.size() + 1;
-    }
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
 std::string PreferencesPath() {
     char folder[MAX_PATH] = "";
     GetWindowsDirectoryA(folder, sizeof(folder));

@@ -13,10 +13,6 @@
 // horizontal resolution in pixels per metre.
 std::vector<uint8_t> GreyBitmap(int32_t width, int32_t height, int32_t pixelsPerMetre = 11811);
 
-// A drop of files as the shell hands it over with WM_DROPFILES; the receiver
-// releases it.
-HDROP MakeDrop(const std::vector<std::string>& paths);
-
 // Where the program keeps its preferences (in the Windows directory).
 std::string PreferencesPath();
 

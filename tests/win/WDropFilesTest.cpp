@@ -10,32 +10,6 @@
 
 namespace {
 
-// The shell's drop header (DROPFILES), which the lean system headers leave out.
-struct DropHeader {
-    DWORD pFiles;  // offset of the first name
-    POINT pt;
-    BOOL fNC;
-    BOOL fWide;
-};
-
-// A drop as the shell makes it: a DropHeader header and the ANSI names, each
-// terminated, with one more terminator at the end.
-HDROP MakeDrop(const std::vector<std::string>& names) {
-    size_t size = sizeof(DropHeader) + 1;
-    for (const std::string& name : names) size += name.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GHND, size);
-    auto* header = static_cast<DropHeader*>(GlobalLock(memory));
-    header->pFiles = sizeof(DropHeader);
-    header->fWide = FALSE;
-    char* text = reinterpret_cast<char*>(header) + sizeof(DropHeader);
-    for (const std::string& name : names) {
-        std::memcpy(text, name.c_str(), name.size() + 1);
-        text += name.size() + 1;
-    }
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
 bool Released(HDROP drop) {
     return GlobalSize(drop) == 0;
 }

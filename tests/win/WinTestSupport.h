@@ -37,3 +37,7 @@ class TestWindow : public WWindow {
 
 // The screen rectangle of a window in its parent's client coordinates.
 RECT ChildRect(HWND child);
+
+// A drop as the shell makes it: the drop header and the ANSI names, each
+// terminated, with one more terminator at the end. The receiver releases it.
+HDROP MakeDrop(const std::vector<std::string>& names);
