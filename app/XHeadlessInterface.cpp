@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "app/XKMIds.h"
+
 namespace {
 
 // The main window's controls that hold state, apart from the two previews.
@@ -46,6 +48,8 @@ void XHeadlessInterface::AddControl(int32_t id, XControl* control) {
 
 void XHeadlessInterface::AddMainWindowControls() {
     for (int32_t id : kMainWindowIds) AddControl(id);
+    AddControl(km::kTonePreview, &tonePreview);
+    AddControl(km::kThumbnailPreview, &thumbnailPreview);
 }
 
 XHeadlessInterface::Control* XHeadlessInterface::Find(int32_t id) {

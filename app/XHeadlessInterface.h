@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/XInterface.h"
+#include "imaging/XImagePreview.h"
 
 // An interface without windows: it keeps, for each control id it was told
 // about, what a real control would show (enable state, text, selection,
@@ -31,7 +32,8 @@ class XHeadlessInterface : public XInterface {
     // owned).
     void AddControl(int32_t id, XControl* control);
     // Declares every control of the main window, the two image previews
-    // included.
+    // included; the previews have no view area, so they keep their image,
+    // scale and tools but draw nothing.
     void AddMainWindowControls();
 
     bool HasControl(int32_t id) const { return controls.count(id) != 0; }
@@ -81,4 +83,6 @@ class XHeadlessInterface : public XInterface {
     ProgressMaker progressMaker;
     XRect windowRect;
     bool windowMaximized = false;
+    XImagePreview tonePreview;
+    XImagePreview thumbnailPreview;
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/XRect.h"
+#include "imaging/XPreview.h"
 #include "tonefile/XString.h"
 
 class XFile;
@@ -12,7 +13,7 @@ class XFile;
 // The file is the magic "KpMl" and three chunks, all numbers big-endian.
 struct XKMPreferences {
     static constexpr int32_t kDefaultScaleIndex = 7;  // 100 %
-    static constexpr int32_t kScaleCount = 13;
+    static constexpr int32_t kScaleCount = XPreview::kZoomStepCount;
 
     XRect windowRect;  // empty: leave the window where it is
     bool maximized = false;

@@ -1,0 +1,41 @@
+#include <string>
+#include <vector>
+
+#include "app/cli/KelpmillCli.h"
+#include "tonefile/XFile.h"
+
+#ifdef _WIN32
+#include "framework/win/WinApi.h"
+#if __has_include("tonefile/win/WFile.h")
+#include "tonefile/win/WFile.h"
+#define KELPMILL_PLATFORM_FILE WFile
+#endif
+#else
+#include "tonefile/posix/PFile.h"
+#define KELPMILL_PLATFORM_FILE PFile
+#endif
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+#ifdef KELPMILL_PLATFORM_FILE
+    XFile::SetFactory(&KELPMILL_PLATFORM_FILE::Make);
+#endif
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);
+    // The arguments as the user typed them, in UTF-8.
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(n > 0 ? static_cast<size_t>(n - 1) : 0, '\0');
+        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &arg[0], n, nullptr, nullptr);
+        args.push_back(arg);
+    }
+    LocalFree(wide);
+    (void)argc;
+    (void)argv;
+#else
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+#endif
+    return cli::Run(args, stdout, stderr);
+}

@@ -1,0 +1,487 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "app/XKMError.h"
+#include "app/XKMIds.h"
+#include "framework/XProgress.h"
+#include "imaging/XImagePreview.h"
+#include "imaging/XTool.h"
+#include "tonefile/XFile.h"
+#include "tonefile/XToneDataReader.h"
+
+namespace {
+
+const char kErrorTitle[] = "\xb4\xed\xce\xf3";                                   // 错误
+const char kExportTitle[] = "\xbd\xa8\xc1\xa2\xcd\xf8\xd6\xbd\xce\xc4\xbc\xfe";  // 建立网纸文件
+const char kImportTitle[] = "\xb5\xbc\xc8\xeb\xce\xbb\xcd\xbc\xce\xc4\xbc\xfe";  // 导入位图文件
+
+const int32_t k300Dpi = 11811;  // pixels per metre
+
+enum Expression {
+    kNone = 0,
+    kGreyScale = 1,
+    kScreen = 2,
+    kHung = 3,
+    kLines = 5,
+    kDither = 6,
+    kOtherExpression = 9
+};
+enum ImageKind { kImage = 0, kSmear = 1, kShading = 2, kOtherKind = 3 };
+
+std::string Message(int code) {
+    XString text;
+    XKMError(static_cast<uint8_t>(code)).GetMessageText(text);
+    return text.CStr();
+}
+
+uint8_t Stripes(int32_t x, int32_t) {
+    return x % 3 == 0 ? 0 : 200;
+}
+
+// The integers and texts of a generated file, by item id, and the ids in order.
+struct Items {
+    std::vector<uint32_t> order;
+    std::map<uint32_t, int32_t> integers;
+    std::map<uint32_t, std::string> texts;
+};
+
+Items ReadItems(const std::string& path) {
+    std::unique_ptr<XFile> file(NewFile(path));
+    XToneDataReader reader(*file, false);
+    Items items;
+    for (const XToneItem& item : reader.Items()) {
+        items.order.push_back(item.id);
+        if (item.type == 3) items.integers[item.id] = item.integer;
+        if (item.type == 2) items.texts[item.id] = item.text;
+    }
+    return items;
+}
+
+// A document holding a 600 x 300 tone image at 300 dpi.
+class XKMCommandDocument : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tone = folder / "tone.bmp";
+        WriteGreyBitmap(tone, 600, 300, k300Dpi, Stripes);
+        doc.Run(km::kImportTone, tone);
+        ASSERT_EQ(doc.LastMessage(), "");
+    }
+
+    Items Generate() {
+        const std::string out = folder / "out.tdt";
+        doc.Run(km::kGenerate, out);
+        EXPECT_EQ(doc.LastMessage(), "");
+        return ReadItems(out);
+    }
+
+    TempFolder folder;
+    std::string tone;
+    TestDocument doc;
+};
+
+TEST(XKMCommandAttach, FillsTheListsAndRunsTheFieldRulesOnce) {
+    TestDocument doc;
+    std::vector<XString> items;
+    doc.ui->GetControlItems(km::kExpression, items);
+    ASSERT_EQ(items.size(), 10u);
+    EXPECT_STREQ(items[6].CStr(), "\xa5\xc7\xa5\xa3\xa5\xb6");  // ディザ
+    doc.ui->GetControlItems(km::kImageKind, items);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_STREQ(items[1].CStr(), "\xcd\xbf\xc4\xa8\xcf\xfb\xba\xc4");  // 涂抹消耗
+    doc.ui->GetControlItems(km::kSize, items);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_STREQ(items[3].CStr(), "\xba\xe1\xba\xcd\xd7\xdd\xb5\xc4\xb3\xa4\xb6\xc8");
+    doc.ui->GetControlItems(km::kScaleList, items);
+    ASSERT_EQ(items.size(), 13u);
+    EXPECT_STREQ(items[7].CStr(), "100%");
+
+    EXPECT_EQ(doc.command.GetControlSelection(km::kExpression), 0);
+    EXPECT_EQ(doc.command.GetControlSelection(km::kImageKind), 0);
+    EXPECT_EQ(doc.command.GetControlSelection(km::kSize), 3);
+    EXPECT_FALSE(doc.command.IsControlEnabled(km::kLineCount));
+    EXPECT_EQ(doc.Text(km::kLineCount), "0.0");
+    EXPECT_TRUE(doc.command.IsControlEnabled(km::kName));
+    EXPECT_FALSE(doc.command.IsControlEnabled(km::kDensityFrom));
+    EXPECT_FALSE(doc.command.IsControlEnabled(km::kDensityTo));
+    EXPECT_EQ(doc.Text(km::kDensityTo), "0");
+    EXPECT_TRUE(doc.command.IsControlEnabled(km::kSize));
+    EXPECT_EQ(XTool::InactiveCursor(), 1010);
+
+    // The saved values start over: the line count shows its initial text.
+    doc.Select(km::kExpression, kScreen);
+    EXPECT_EQ(doc.Text(km::kLineCount), "50.0");
+    doc.Select(km::kImageKind, kOtherKind);
+    EXPECT_EQ(doc.Text(km::kDensityFrom), "0");
+    EXPECT_EQ(doc.Text(km::kDensityTo), "100");
+}
+
+TEST_F(XKMCommandDocument, ValidationNormalisesOrRefusesEachField) {
+    struct Case {
+        int32_t id;
+        const char* text;
+        int error;  // -1: valid
+        const char* normalised;
+    };
+    const Case cases[] = {
+        {km::kLineCount, "1000", -1, "1000.0"}, {km::kLineCount, "1000.1", 5, nullptr},
+        {km::kLineCount, "12x", 5, nullptr},    {km::kLineCount, "0", -1, "0.0"},
+        {km::kLineCount, "-3", -1, "-3.0"},     {km::kLineCount, "60", -1, "60.0"},
+        {km::kLineCount, "", -1, ""},           {km::kDensityTo, "100", -1, "100"},
+        {km::kDensityTo, "101", 6, nullptr},    {km::kDensityTo, "-1", 6, nullptr},
+        {km::kDensityTo, "5a", 6, nullptr},     {km::kDensityTo, "007", -1, "7"},
+        {km::kDensityTo, "", -1, ""},           {km::kDensityFrom, "0", -1, "0"},
+        {km::kDensityFrom, "101", 6, nullptr},
+    };
+    doc.Select(km::kExpression, kScreen);
+    doc.Select(km::kImageKind, kOtherKind);
+    for (const Case& c : cases) {
+        doc.Type(km::kLineCount, "50");
+        doc.Type(km::kDensityFrom, "10");
+        doc.Type(km::kDensityTo, "90");
+        doc.Type(c.id, c.text);
+        doc.ui->ClearMessages();
+        EXPECT_EQ(doc.Validate(), c.error < 0) << c.text;
+        if (c.error < 0) {
+            EXPECT_EQ(doc.Text(c.id), c.normalised) << c.text;
+            EXPECT_TRUE(doc.ui->Messages().empty());
+        } else {
+            ASSERT_EQ(doc.ui->Messages().size(), 1u) << c.text;
+            EXPECT_STREQ(doc.ui->Messages()[0].title.CStr(), kErrorTitle);
+            EXPECT_EQ(doc.LastMessage(), Message(c.error)) << c.text;
+            EXPECT_EQ(doc.Text(c.id), c.text) << "a refused text stays as typed";
+        }
+    }
+}
+
+TEST_F(XKMCommandDocument, ValidationStopsAtTheFirstFailure) {
+    doc.Select(km::kExpression, kScreen);
+    doc.Select(km::kImageKind, kOtherKind);
+    doc.Type(km::kLineCount, "2000");
+    doc.Type(km::kDensityTo, "050");
+    EXPECT_FALSE(doc.Validate());
+    EXPECT_EQ(doc.LastMessage(), Message(5));
+    EXPECT_EQ(doc.Text(km::kDensityTo), "050") << "later fields are untouched";
+
+    doc.Type(km::kLineCount, "60");
+    doc.Type(km::kDensityFrom, "x");
+    EXPECT_FALSE(doc.Validate());
+    EXPECT_EQ(doc.Text(km::kLineCount), "60.0") << "earlier fields keep their normal form";
+    EXPECT_EQ(doc.Text(km::kDensityTo), "50");
+}
+
+TEST(XKMCommandAttach, TheScaleListAndThePreviewFollowEachOther) {
+    TestDocument doc;
+    auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Step(), 0x10000);
+    doc.Select(km::kScaleList, 9);
+    EXPECT_EQ(preview->Step(), 0x5555);
+
+    preview->ZoomCentred(0x40000);
+    doc.command.Command(km::kToneScaleChanged, nullptr);
+    EXPECT_EQ(doc.command.GetControlSelection(km::kScaleList), 4);
+    preview->ZoomCentred(0x12345);
+    doc.command.Command(km::kToneScaleChanged, nullptr);
+    EXPECT_EQ(doc.command.GetControlSelection(km::kScaleList), -1);
+}
+
+TEST(XKMCommandValidation, NeedsAToneImageFirst) {
+    TestDocument doc;
+    doc.Select(km::kExpression, kScreen);
+    doc.Type(km::kLineCount, "60");
+    EXPECT_FALSE(doc.Validate());
+    EXPECT_EQ(doc.LastMessage(), Message(4));
+    EXPECT_EQ(doc.Text(km::kLineCount), "60");
+}
+
+TEST(XKMCommandFields, SwitchingAwayAndBackRestoresTheFields) {
+    TestDocument doc;
+    doc.Select(km::kImageKind, kOtherKind);
+    doc.Type(km::kName, "abc");
+    doc.Type(km::kDensityFrom, "20");
+    doc.Type(km::kDensityTo, "80");
+    doc.command.SetControlChecked(km::kRepeat, true);
+
+    doc.Select(km::kImageKind, kSmear);
+    EXPECT_FALSE(doc.command.IsControlEnabled(km::kName));
+    EXPECT_EQ(doc.Text(km::kName), "");
+    EXPECT_FALSE(doc.command.IsControlEnabled(km::kDensityFrom));
+    EXPECT_TRUE(doc.command.IsControlEnabled(km::kDensityTo));
+    EXPECT_EQ(doc.Text(km::kDensityFrom), "80") << "a single density shows twice";
+    EXPECT_EQ(doc.Text(km::kDensityTo), "80");
+    EXPECT_FALSE(doc.command.IsControlChecked(km::kRepeat));
+    EXPECT_FALSE(doc.command.IsControlEnabled(km::kSize));
+    EXPECT_EQ(doc.command.GetControlSelection(km::kSize), 0);
+
+    doc.Select(km::kImageKind, kOtherKind);
+    EXPECT_EQ(doc.Text(km::kName), "abc");
+    EXPECT_EQ(doc.Text(km::kDensityFrom), "20");
+    EXPECT_EQ(doc.Text(km::kDensityTo), "80");
+    EXPECT_TRUE(doc.command.IsControlChecked(km::kRepeat));
+    EXPECT_EQ(doc.command.GetControlSelection(km::kSize), 3);
+
+    doc.Select(km::kExpression, kLines);
+    doc.Type(km::kLineCount, "85");
+    doc.Select(km::kExpression, kHung);
+    EXPECT_EQ(doc.Text(km::kLineCount), "0.0");
+    doc.Select(km::kExpression, kScreen);
+    EXPECT_EQ(doc.Text(km::kLineCount), "85");
+}
+
+TEST(XKMCommandFields, SecondDensityFeedsTheFirstOnlyWhenItIsDisabled) {
+    TestDocument doc;
+    doc.Select(km::kImageKind, kSmear);
+    doc.Type(km::kDensityTo, "40");
+    EXPECT_EQ(doc.Text(km::kDensityFrom), "40");
+
+    doc.Select(km::kImageKind, kShading);
+    doc.Type(km::kDensityFrom, "10");
+    doc.Type(km::kDensityTo, "70");
+    EXPECT_EQ(doc.Text(km::kDensityFrom), "10");
+}
+
+TEST(XKMCommandFields, ToneNameJoinsExpressionAndImageKind) {
+    struct Case {
+        int expression;
+        int kind;
+        const char* name;
+        const char* toneName;
+    };
+    const Case cases[] = {
+        {kScreen, kShading, "", "\xcd\xf8\xb5\xc4\xc5\xa8\xb5\xad\xb7\xa8"},  // 网的浓淡法
+        {kNone, kImage, "abc", "abc"},
+        {kLines, kImage, "", "\xcf\xdf"},                        // 线
+        {kGreyScale, kShading, "", "\xc5\xa8\xb5\xad\xb7\xa8"},  // 浓淡法
+        {kScreen, kSmear, "", "\xcd\xf8"},                       // 网
+        {kOtherExpression, kOtherKind, "x", "x"},
+        {kDither, kImage, "n", "\xa5\xc7\xa5\xa3\xa5\xb6\xb5\xc4n"},  // ディザ的n
+        {kHung, kOtherKind, "abc",
+         "\xb9\xd2\xcd\xf8\xb5\xc4"
+         "abc"},  // 挂网的abc
+    };
+    for (const Case& c : cases) {
+        TestDocument doc;
+        doc.Select(km::kExpression, c.expression);
+        doc.Select(km::kImageKind, c.kind);
+        if (doc.command.IsControlEnabled(km::kName)) doc.Type(km::kName, c.name);
+        EXPECT_EQ(doc.Text(km::kToneName), c.toneName) << c.expression << " " << c.kind;
+    }
+}
+
+TEST(XKMCommandTexts, SizeTextResolutionAndDefaultName) {
+    struct SizeCase {
+        int32_t width, height, resolution;
+        const char* text;
+    };
+    const SizeCase sizes[] = {{600, 300, 300, "5.1x2.6cm 300dpi"},
+                              {1, 1, 300, "0.1x0.1cm 300dpi"},
+                              {600, 300, 0, "?"},
+                              {600, 300, -4, "?"}};
+    for (const SizeCase& c : sizes) {
+        XString text;
+        XKMCommand::MakeSizeText(c.width, c.height, c.resolution, text);
+        EXPECT_STREQ(text.CStr(), c.text);
+    }
+    EXPECT_EQ(XKMCommand::ResolutionFromPixelsPerMetre(11811), 300);
+    EXPECT_EQ(XKMCommand::ResolutionFromPixelsPerMetre(3780), 96);
+    EXPECT_EQ(XKMCommand::ResolutionFromPixelsPerMetre(0), 0);
+
+    const char* const names[][2] = {
+        {"dots.01.bmp", "dots.01.tdt"}, {"plain", "plain.tdt"}, {".bmp", ".tdt"}};
+    for (const auto& name : names) {
+        XString result;
+        XKMCommand::MakeDefaultFileName(name[0], result);
+        EXPECT_STREQ(result.CStr(), name[1]);
+    }
+}
+
+TEST_F(XKMCommandDocument, ImportShowsTheSizeAndProposesAName) {
+    EXPECT_EQ(doc.Text(km::kSizeText), "5.1x2.6cm 300dpi");
+    EXPECT_EQ(doc.command.Resolution(), 300);
+    EXPECT_STREQ(doc.command.DefaultFileName().CStr(), "tone.tdt");
+    auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->Image(), &doc.command.ToneImage());
+    ASSERT_FALSE(doc.ui->ProgressTitles().empty());
+    EXPECT_STREQ(doc.ui->ProgressTitles().back().CStr(), kImportTitle);
+}
+
+TEST_F(XKMCommandDocument, RefusedImportsLeaveThePreviousImage) {
+    const std::string notBitmap = folder / "notes.bmp";
+    WriteWholeFile(notBitmap, {'M', 'B', 0, 0});
+    const std::string broken = folder / "broken.bmp";
+    WriteWholeFile(broken, {'B', 'M', 1, 2, 3});
+    const std::string wide = folder / "wide.bmp";
+    WriteGreyBitmap(wide, 30001, 1, k300Dpi, Stripes);
+
+    const std::pair<std::string, int> cases[] = {{notBitmap, 0}, {broken, 0}, {wide, 2}};
+    for (const auto& c : cases) {
+        doc.ui->ClearMessages();
+        doc.Run(km::kImportTone, c.first);
+        EXPECT_EQ(doc.LastMessage(), Message(c.second)) << c.first;
+        EXPECT_EQ(doc.Text(km::kSizeText), "");
+        EXPECT_EQ(doc.command.Resolution(), 0);
+        auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
+        EXPECT_EQ(preview->Image(), nullptr);
+        EXPECT_STREQ(doc.command.DefaultFileName().CStr(), "tone.tdt");
+        EXPECT_EQ(doc.command.ToneImage().Width(), 600) << "the old pixels stay";
+        EXPECT_TRUE(doc.Validate()) << "generation still finds the tone image";
+    }
+}
+
+TEST(XKMCommandImport, ThumbnailLimitIs48Pixels) {
+    TempFolder folder;
+    TestDocument doc;
+    const std::string fits = folder / "fits.bmp";
+    WriteGreyBitmap(fits, 48, 48, 0, Stripes);
+    doc.Run(km::kImportThumbnail, fits);
+    EXPECT_EQ(doc.LastMessage(), "");
+    EXPECT_EQ(doc.command.Thumbnail().Width(), 48);
+
+    const std::pair<int32_t, int32_t> tooLarge[] = {{49, 48}, {49, 1}, {1, 49}};
+    for (const auto& size : tooLarge) {
+        const std::string path = folder / "big.bmp";
+        WriteGreyBitmap(path, size.first, size.second, 0, Stripes);
+        doc.ui->ClearMessages();
+        doc.Run(km::kImportThumbnail, path);
+        EXPECT_EQ(doc.LastMessage(), Message(3));
+        auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kThumbnailPreview));
+        EXPECT_EQ(preview->Image(), nullptr);
+        EXPECT_EQ(doc.command.Thumbnail().Width(), 48);
+    }
+}
+
+TEST_F(XKMCommandDocument, ItemsFollowTheSettings) {
+    Items items = Generate();
+    EXPECT_EQ(items.order, (std::vector<uint32_t>{111, 121, 124, 126, 127}));
+    EXPECT_EQ(items.integers[121], 1);
+    EXPECT_EQ(items.integers[124], 1);
+    EXPECT_EQ(items.integers[126], 600 << 16);
+    EXPECT_EQ(items.integers[127], 300 << 16);
+
+    doc.Select(km::kExpression, kGreyScale);
+    doc.Select(km::kSize, 1);
+    items = Generate();
+    EXPECT_EQ(items.integers[121], 2);
+    EXPECT_EQ(items.integers.count(123), 0u);
+    EXPECT_EQ(items.integers.count(127), 0u);
+
+    doc.Select(km::kExpression, kOtherExpression);
+    doc.Select(km::kImageKind, kOtherKind);
+    doc.Type(km::kLineCount, "60");
+    doc.Type(km::kName, "dots");
+    doc.Type(km::kFileInfo, "info");
+    doc.Type(km::kDensityFrom, "50");
+    doc.Type(km::kDensityTo, "33");
+    doc.command.SetControlChecked(km::kRepeat, true);
+    doc.Select(km::kSize, 2);
+    ASSERT_TRUE(doc.Validate());
+    items = Generate();
+    EXPECT_EQ(items.order,
+              (std::vector<uint32_t>{111, 113, 123, 121, 125, 124, 122, 128, 129, 130, 127}));
+    EXPECT_EQ(items.integers[123], -1);
+    EXPECT_EQ(items.integers[121], 1);
+    EXPECT_EQ(items.integers[125], 327680);
+    EXPECT_EQ(items.integers[128], 32768);
+    EXPECT_EQ(items.integers[129], 21626);
+    EXPECT_EQ(items.integers[130], 1);
+    EXPECT_EQ(items.texts[122], "dots");
+    EXPECT_EQ(items.texts[113], "info");
+
+    doc.command.SetControlChecked(km::kRepeat, false);
+    doc.Type(km::kLineCount, "0.5");
+    doc.Type(km::kName, "");
+    items = Generate();
+    EXPECT_EQ(items.integers.count(130), 0u);
+    EXPECT_EQ(items.integers.count(125), 0u) << "a line count below 1.0 gives no pitch";
+    EXPECT_EQ(items.texts.count(122), 0u);
+
+    doc.Select(km::kImageKind, kSmear);
+    doc.Type(km::kDensityTo, "40");
+    items = Generate();
+    EXPECT_EQ(items.integers[128], 26214);
+    EXPECT_EQ(items.integers[129], 26214);
+    EXPECT_EQ(items.integers.count(122), 0u);
+    EXPECT_EQ(items.integers[124], 2);
+}
+
+TEST(XKMCommandGenerate, NoResolutionGivesAZeroPitch) {
+    TempFolder folder;
+    TestDocument doc;
+    const std::string tone = folder / "flat.bmp";
+    WriteGreyBitmap(tone, 4, 4, 0, Stripes);
+    doc.Run(km::kImportTone, tone);
+    EXPECT_EQ(doc.Text(km::kSizeText), "?");
+    doc.Select(km::kExpression, kScreen);
+    const std::string out = folder / "flat.tdt";
+    doc.Run(km::kGenerate, out);
+    Items items = ReadItems(out);
+    ASSERT_EQ(items.integers.count(125), 1u);
+    EXPECT_EQ(items.integers[125], 0);
+}
+
+// Cancels, as the user would from the dialog, at the given update.
+class CancellingProgress : public XProgress {
+  public:
+    CancellingProgress(const XString& title, int updates)
+        : XProgress(title, kAuto, true), left(updates) {}
+    void Poll() override {
+        if (--left < 0) XError::Throw(XError::kCancelled);
+    }
+
+  private:
+    int left;
+};
+
+TEST_F(XKMCommandDocument, AFailedGenerationLeavesTheOldFileAndNoTemporary) {
+    const std::string out = folder / "a.tdt";
+    Generate();
+    doc.Run(km::kGenerate, out);
+    const std::vector<uint8_t> before = ReadWholeFile(out);
+    const std::vector<std::string> names = ListNames(folder.Path());
+
+    doc.ui->SetProgressMaker([](const XString& title, uint8_t, bool) -> XProgress* {
+        return new CancellingProgress(title, 50);
+    });
+    doc.Select(km::kExpression, kScreen);
+    doc.ui->ClearMessages();
+    doc.Run(km::kGenerate, out);
+    EXPECT_TRUE(doc.ui->Messages().empty()) << "a cancellation is silent";
+    EXPECT_EQ(ReadWholeFile(out), before);
+    EXPECT_EQ(ListNames(folder.Path()), names);
+
+    const std::string fresh = folder / "fresh.tdt";
+    doc.Run(km::kGenerate, fresh);
+    EXPECT_FALSE(FileExists(fresh));
+    EXPECT_EQ(ListNames(folder.Path()), names);
+    EXPECT_EQ(XProgress::Current(), nullptr) << "every progress display was closed";
+}
+
+TEST_F(XKMCommandDocument, GenerationProposesTheNameJustUsedAndRepeatsExactly) {
+    const std::string out = folder / "a.tdt";
+    doc.ui->SetProgressMaker([](const XString& title, uint8_t mode, bool cancellable) {
+        return new XProgress(title, mode, cancellable);
+    });
+    const size_t before = doc.ui->ProgressTitles().size();
+    doc.Run(km::kGenerate, out);
+    ASSERT_EQ(doc.ui->ProgressTitles().size(), before + 1);
+    EXPECT_STREQ(doc.ui->ProgressTitles().back().CStr(), kExportTitle);
+    const std::vector<uint8_t> first = ReadWholeFile(out);
+
+    WriteGreyBitmap(folder / "other.bmp", 8, 8, k300Dpi, Stripes);
+    doc.Run(km::kImportTone, folder / "other.bmp");
+    XString name;
+    doc.command.Command(km::kDefaultFileName, &name);
+    EXPECT_STREQ(name.CStr(), "other.tdt");
+    doc.Run(km::kImportTone, tone);
+    doc.Run(km::kGenerate, out);
+    doc.command.Command(km::kDefaultFileName, &name);
+    EXPECT_STREQ(name.CStr(), "a.tdt");
+    EXPECT_EQ(ReadWholeFile(out), first) << "the same document gives the same bytes";
+}
+
+}  // namespace
