@@ -18,39 +18,15 @@
 #include <vector>
 
 #include "Bench.h"
+#include "BenchStreams.h"
 #include "imaging/XImage.h"
-#include "tonefile/XFile.h"
 #include "tonefile/XSetStream.h"
-#include "tonefile/XStream.h"
 #include "tonefile/XToneDataExport.h"
 
 namespace {
 
 constexpr int32_t kSide = 8000;
 constexpr int kRuns = 3;
-
-// Counts the bytes written and keeps the length, storing nothing.
-class CountingStream : public XStream {
-  public:
-    CountingStream() : XStream(kWrite) {}
-    void Write(const void*, int32_t n) override {
-        position += n;
-        if (position > length) length = position;
-    }
-    void SetPosition(int32_t offset) override { position = offset; }
-    int32_t GetPosition() override { return position; }
-    void SetLength(int32_t value) override { length = value; }
-    int32_t GetLength() override { return length; }
-
-  private:
-    int32_t position = 0;
-    int32_t length = 0;
-};
-
-class CountingFile : public XFile {
-  public:
-    XStream* OpenStream(uint8_t) override { return new CountingStream; }
-};
 
 // A 45-degree dot screen of 10-pixel cells whose dots grow from the top to
 // the bottom of the tile, with one pixel of anti-aliased edge.

@@ -20,17 +20,21 @@ void XProgress::Begin(int32_t total) {
 namespace {
 
 // The displayed position for a count: scale * count / total, truncated.
-int32_t Position(int32_t scale, int32_t count, int32_t total) {
+int32_t PositionFor(int32_t scale, int32_t count, int32_t total) {
     if (total <= 0) return 0;
     return static_cast<int32_t>(static_cast<double>(scale) * count / total);
 }
 
 }  // namespace
 
+int32_t XProgress::Position() const {
+    return PositionFor(scale, count, total);
+}
+
 bool XProgress::Step() {
-    const int32_t before = Position(scale, count, total);
+    const int32_t before = PositionFor(scale, count, total);
     count = count < total ? count + 1 : total;
-    const int32_t after = Position(scale, count, total);
+    const int32_t after = PositionFor(scale, count, total);
     changed = static_cast<uint16_t>(before) != static_cast<uint16_t>(after);
     return changed;
 }
@@ -68,6 +72,10 @@ void XProgress::Update() {
     changed = false;
 }
 
+void XProgress::RepeatUpdate(int32_t times) {
+    for (int32_t i = 0; i < times; ++i) Update();
+}
+
 void ProgressBegin(int32_t total) {
     XProgress* progress = XProgress::Current();
     if (!progress) return;
@@ -85,4 +93,9 @@ void ProgressStep() {
 void ProgressUpdate() {
     XProgress* progress = XProgress::Current();
     if (progress) progress->Update();
+}
+
+void ProgressUpdates(int32_t times) {
+    XProgress* progress = XProgress::Current();
+    if (progress && times > 0) progress->RepeatUpdate(times);
 }

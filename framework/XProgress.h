@@ -37,6 +37,10 @@ class XProgress {
     // Decides whether to show, then refreshes the display when shown or
     // polls for messages and cancellation otherwise.
     virtual void Update();
+    // Exactly `times` updates in a row with nothing counted between them.
+    // A platform whose updates depend on nothing but the count and the time
+    // may do the work once for the whole run.
+    virtual void RepeatUpdate(int32_t times);
     // Shows the current position and handles messages; may throw kCancelled.
     virtual void Refresh() {}
     // Handles messages while not shown; may throw kCancelled.
@@ -59,6 +63,9 @@ class XProgress {
     bool IsShown() const { return shown; }
 
   protected:
+    // The displayed position for the current count, 0 ... scale.
+    int32_t Position() const;
+
     XString title;
     uint8_t mode;
     bool cancellable;
@@ -85,3 +92,22 @@ void ProgressStep();
 // An update of the current progress: keeps long loops responsive and
 // cancellable.
 void ProgressUpdate();
+// `times` updates of the current progress in a row, for loops that would
+// update once per item without counting: one call per run of items.
+void ProgressUpdates(int32_t times);
+
+// Deletes the progress it holds when it goes out of scope, so the display
+// closes and its owner window comes back also while an error unwinds the
+// work.
+class StProgress {
+  public:
+    explicit StProgress(XProgress* progress) : progress(progress) {}
+    StProgress(const StProgress&) = delete;
+    StProgress& operator=(const StProgress&) = delete;
+    virtual ~StProgress() { delete progress; }
+
+    XProgress* Get() const { return progress; }
+
+  private:
+    XProgress* progress;  // owned; may be null
+};

@@ -229,9 +229,7 @@ bool IsBilevel(const XRaster& raster) {
             raster, raster.origin + static_cast<ptrdiff_t>(y) * raster.rowStep, width, &bilevel);
         // The scan has no side effects, so updating after each row is the
         // same as updating after each sample.
-        if (XProgress::Current()) {
-            for (int32_t i = 0; i < examined; ++i) ProgressUpdate();
-        }
+        ProgressUpdates(examined);
     }
     return bilevel;
 }

@@ -35,6 +35,32 @@ TEST(XProgress, FreeFunctionsDoNothingWithoutAProgress) {
     EXPECT_NO_THROW(ProgressBegin(10));
     EXPECT_NO_THROW(ProgressStep());
     EXPECT_NO_THROW(ProgressUpdate());
+    EXPECT_NO_THROW(ProgressUpdates(5));
+}
+
+TEST(XProgress, RunOfUpdatesIsThatManyUpdatesAndStopsAtACancel) {
+    TestProgress progress(XProgress::kNever);
+    ProgressBegin(4);
+    const int begun = progress.polls;
+    ProgressUpdates(0);
+    ProgressUpdates(-3);
+    EXPECT_EQ(progress.polls, begun);
+    ProgressUpdates(7);
+    EXPECT_EQ(progress.polls, begun + 7);
+    progress.cancelAt = 0;
+    EXPECT_THROW(ProgressUpdates(7), XError);
+    EXPECT_EQ(progress.polls, begun + 8);
+}
+
+TEST(XProgress, HolderDeletesItsProgressAlsoWhenAnErrorUnwinds) {
+    try {
+        StProgress holder(new TestProgress);
+        EXPECT_NE(XProgress::Current(), nullptr);
+        XError::Throw(XError::kGeneric);
+    } catch (const XError&) {
+    }
+    EXPECT_EQ(XProgress::Current(), nullptr);
+    StProgress empty(nullptr);
 }
 
 TEST(XProgress, ProgressObjectsStack) {
