@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/win/WinApi.h"
 #include "tonefile/XFile.h"
 #include "tonefile/XString.h"
 
@@ -37,6 +38,14 @@ class WFile : public XFile {
     XStream* OpenStream(uint8_t mode) override;
     void SetPath(const XString& newPath) override { path = newPath; }
     void GetPath(XString& out) override { out = path; }
+
+    // The system's open and save dialogs, started at this file's path; true
+    // when the user chose a file, which becomes the path. A cancel answers
+    // false; a failure of the dialog throws its error. A null title means the
+    // system's own; filter is a list of WFileFilter.
+    bool ChooseOpen(HWND owner, const char* title, const char* filter, int32_t filterIndex);
+    bool ChooseSave(HWND owner, const char* title, const char* defaultExtension,
+                    const char* filter, int32_t filterIndex);
 
   private:
     XString path;
