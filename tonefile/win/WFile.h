@@ -44,8 +44,8 @@ class WFile : public XFile {
     // false; a failure of the dialog throws its error. A null title means the
     // system's own; filter is a list of WFileFilter.
     bool ChooseOpen(HWND owner, const char* title, const char* filter, int32_t filterIndex);
-    bool ChooseSave(HWND owner, const char* title, const char* defaultExtension,
-                    const char* filter, int32_t filterIndex);
+    bool ChooseSave(HWND owner, const char* title, const char* defaultExtension, const char* filter,
+                    int32_t filterIndex);
 
   private:
     XString path;
