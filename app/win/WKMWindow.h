@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/XKMCommand.h"
+#include "framework/win/WWindow.h"
+
+class WImagePreview;
+
+// The program's one top-level window: the tone image preview with its scale
+// list, size text and browse button on the left; the thumbnail, the generate
+// button and the tone information fields on the right. It owns the command
+// handler and turns menu choices, control notifications and dropped files
+// into its commands; closing it saves the preferences and ends the program.
+class WKMWindow : public WWindow {
+  public:
+    // The program's name: the window title, also what a second start looks for.
+    static constexpr const char* kTitle = "Kelpmill";
+    static const int32_t kWidth = 535;
+    static const int32_t kHeight = 480;
+
+    // Builds the window, its controls and the handler's interface; the
+    // handler then fills the lists and applies the preferences.
+    WKMWindow();
+    ~WKMWindow() override;
+
+    // Paints WM_PAINT itself; everything else goes the usual way.
+    LRESULT HandleMessage(const WMessageRecord& record) override;
+    // Saves the preferences, destroys the window and ends the message loop.
+    void OnClose() override;
+    void OnControlCommand(HWND control, int id, int notification) override;
+    void OnMenuCommand(int id, bool fromAccelerator) override;
+    // Fills the client area with the button face colour.
+    void OnEraseBackground(HDC dc) override;
+
+    // Draws the etched line under the menu bar.
+    virtual void OnPaintMessage();
+
+    XKMCommand& Handler() { return command; }
+    WImagePreview* TonePreview() const;
+    WImagePreview* ThumbnailPreview() const;
+
+  private:
+    void CreateControls();
+    // The save dialog for a valid document, then generation.
+    void ChooseAndGenerate();
+    // The open dialog for a bitmap, then the import command.
+    void ChooseAndImport(int32_t commandId);
+    // Imports the file dropped on a preview with the command.
+    void ImportDropped(int32_t previewId, int32_t commandId);
+    void ShowAbout();
+
+    XKMCommand command;
+};

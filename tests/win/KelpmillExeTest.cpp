@@ -1,0 +1,191 @@
+// Drives the real program from outside: a second process that starts
+// Kelpmill.exe, talks to its window with messages and fills its file dialogs
+// through their own controls, as a user would.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "ProgramTestSupport.h"
+#include "TestSupport.h"
+#include "app/XKMIds.h"
+#include "app/XKMPreferences.h"
+#include "framework/win/WinApi.h"
+#include "tonefile/XFile.h"
+
+namespace {
+
+const char* const kClass = "WWindowClass";
+const char* const kTitle = "Kelpmill";
+const int kMenuImportTone = 40001;
+const int kMenuGenerate = 40003;
+const int kMenuExit = 40004;
+// The file name box of the system's file dialogs: an edit, or a combo box
+// with an edit somewhere inside.
+const int kFileNameEdit = 0x480;
+const int kFileNameCombo = 0x47C;
+
+// Kelpmill.exe is built beside the tests: build/app/Kelpmill.exe.
+std::string ProgramPath() {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    std::string path = self;
+    path = path.substr(0, path.find_last_of('\\'));  // tests
+    path = path.substr(0, path.find_last_of('\\'));  // the build tree
+    return path + "\\app\\Kelpmill.exe";
+}
+
+// Waits up to the timeout for the condition, pumping our own queue.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// A started program; killed when the test leaves it running.
+class Process {
+  public:
+    Process() {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        std::string command = "\"" + ProgramPath() + "\"";
+        started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                 &startup, &info) != 0;
+    }
+    ~Process() {
+        if (!started) return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(info.hProcess, 99);
+            WaitForSingleObject(info.hProcess, 5000);
+        }
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // The exit code, or -1 when the process did not end in time.
+    int Finish(int milliseconds = 20000) {
+        if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) {
+            return -1;
+        }
+        DWORD code = 0;
+        GetExitCodeProcess(info.hProcess, &code);
+        return static_cast<int>(code);
+    }
+    DWORD Id() const { return info.dwProcessId; }
+
+    bool started = false;
+    PROCESS_INFORMATION info{};
+};
+
+// A visible dialog box of the process, or null.
+HWND FindDialog(DWORD process) {
+    std::vector<HWND> found = DialogsOf(process);
+    return found.empty() ? nullptr : found.front();
+}
+
+// The first edit among the window's descendants, or null.
+HWND FindEdit(HWND window) {
+    if (!window) return nullptr;
+    char name[32] = "";
+    GetClassNameA(window, name, sizeof(name));
+    if (std::strcmp(name, "Edit") == 0) return window;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (HWND edit = FindEdit(child)) return edit;
+    }
+    return nullptr;
+}
+
+// Types the path into an open or save dialog of the process and confirms it.
+bool FillFileDialog(DWORD process, const std::string& path) {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] { return (dialog = FindDialog(process)) != nullptr; })) return false;
+    HWND edit = GetDlgItem(dialog, kFileNameEdit);
+    if (!edit) edit = FindEdit(GetDlgItem(dialog, kFileNameCombo));
+    if (!edit) return false;
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return WaitFor([&] { return !IsWindow(dialog); });
+}
+
+// Closes whatever box the process shows and returns its text.
+std::string DismissBox(DWORD process) {
+    HWND box = FindDialog(process);
+    if (!box) return "";
+    std::string text = WindowText(GetDlgItem(box, 0xFFFF));
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return text;
+}
+
+void Menu(HWND window, int id) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
+    ASSERT_TRUE(FileExists(ProgramPath())) << ProgramPath();
+    ASSERT_EQ(FindWindowA(kClass, kTitle), nullptr) << "a main window is already open";
+    DeleteFileA(PreferencesPath().c_str());
+    TempFolder folder;
+    WriteWholeFile(folder / "grain.bmp", GreyBitmap(120, 80));
+
+    Process first;
+    ASSERT_TRUE(first.started);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kClass, kTitle)) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != 0; }));
+
+    // A second start brings the first window forward and ends at once.
+    Process second;
+    ASSERT_TRUE(second.started);
+    EXPECT_EQ(second.Finish(), 0);
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    // Import through the menu and the open dialog.
+    Menu(window, kMenuImportTone);
+    ASSERT_TRUE(FillFileDialog(first.Id(), folder / "grain.bmp")) << DismissBox(first.Id());
+    HWND sizeText = GetDlgItem(window, km::kSizeText);
+    EXPECT_TRUE(WaitFor([&] { return !WindowText(sizeText).empty(); }));
+    EXPECT_EQ(WindowText(sizeText), "1.1x0.7cm 300dpi");
+
+    // Generate through the menu and the save dialog.
+    Menu(window, kMenuGenerate);
+    ASSERT_TRUE(FillFileDialog(first.Id(), folder / "grain.tdt")) << DismissBox(first.Id());
+    EXPECT_TRUE(WaitFor([&] {
+        std::vector<uint8_t> bytes = ReadWholeFile(folder / "grain.tdt");
+        return bytes.size() > 8 && std::memcmp(bytes.data(), "ToneData", 8) == 0;
+    }));
+
+    // What the preferences keep: a scale, a text, the window's place.
+    HWND scale = GetDlgItem(window, km::kScaleList);
+    SendMessageA(scale, CB_SETCURSEL, 5, 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(km::kScaleList, CBN_SELENDOK),
+                 reinterpret_cast<LPARAM>(scale));
+    SendMessageA(GetDlgItem(window, km::kFileInfo), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>("made by the test"));
+    RECT placed;
+    GetWindowRect(window, &placed);
+
+    Menu(window, kMenuExit);
+    EXPECT_EQ(first.Finish(), 0) << DismissBox(first.Id());
+    EXPECT_EQ(FindWindowA(kClass, kTitle), nullptr);
+
+    StFile file(NewFile(PreferencesPath()));
+    XKMPreferences preferences;
+    preferences.Read(*file);
+    EXPECT_EQ(preferences.windowRect, XRect(placed.left, placed.top, placed.right, placed.bottom));
+    EXPECT_FALSE(preferences.maximized);
+    EXPECT_EQ(preferences.scaleIndex, 5);
+    EXPECT_STREQ(preferences.fileInfo.CStr(), "made by the test");
+    DeleteFileA(PreferencesPath().c_str());
+}
+
+}  // namespace

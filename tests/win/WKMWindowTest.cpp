@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ProgramTestSupport.h"
+#include "TestSupport.h"
+#include "WinTestSupport.h"
+#include "app/XKMIds.h"
+#include "app/win/WKMWindow.h"
+#include "imaging/win/WImagePreview.h"
+#include "tonefile/XFile.h"
+
+namespace {
+
+// The main window as the program builds it, started without preferences.
+class MainWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureFramework();
+        InitCommonControls();
+        DeleteFileA(PreferencesPath().c_str());
+        window = new WKMWindow();
+        hwnd = window->Handle();
+        window->ShowFirst();
+        DrainMessages();
+    }
+
+    void TearDown() override {
+        // Destroying the window deletes the object; no preferences are saved.
+        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        DrainMessages();
+    }
+
+    HWND Item(int id) const { return GetDlgItem(hwnd, id); }
+    std::string Text(int id) const { return WindowText(Item(id)); }
+
+    // What the user does with a list: pick an entry, and the list tells its parent.
+    void Pick(int id, int index, int notification = CBN_SELCHANGE) {
+        SendMessageA(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(id, notification),
+                     reinterpret_cast<LPARAM>(Item(id)));
+    }
+
+    void Run(int32_t command, const std::string& path) {
+        StFile file(NewFile(path));
+        window->Handler().Command(command, file.Get());
+    }
+
+    WKMWindow* window = nullptr;
+    HWND hwnd = nullptr;
+};
+
+struct Placement {
+    int id;
+    const char* className;
+    int x, y, width, height;  // -1: not checked
+};
+
+TEST_F(MainWindowTest, StartsWithEveryControlInPlace) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    const int frameX = 247;
+    const int frameY = 104;  // 100 below the line under the menu
+    const Placement placements[] = {
+        {km::kTonePreview, "WWindowClass", 0, 4, 235, h - 21 - 4},
+        {km::kScaleList, "ComboBox", 0, h - 20, 68, -1},
+        {km::kSizeText, "Static", 68, h - 20, 98, 20},
+        {km::kImportTone, "Button", 167, h - 20, 68, 20},
+        {km::kThumbnailPreview, "WWindowClass", 247, 4, 68, 68},
+        {km::kImportThumbnail, "Button", 247, 72, 68, 20},
+        {km::kGenerate, "Button", w - 92, 16, 68, 20},
+        {905, "Button", frameX, frameY, w - 24 - frameX, 322},
+        {km::kExpressionLabel, "Static", frameX + 3, frameY + 28, 70, -1},
+        {km::kExpression, "ComboBox", frameX + 75, frameY + 24, 100, -1},
+        {km::kLineCount, "Edit", frameX + 89, frameY + 50, 40, 20},
+        {km::kLineCountUnit, "Static", frameX + 131, frameY + 54, 12, -1},
+        {km::kImageKind, "ComboBox", frameX + 75, frameY + 82, 100, -1},
+        {km::kName, "Edit", frameX + 89, frameY + 108, 110, 20},
+        {km::kDensityFrom, "Edit", frameX + 89, frameY + 134, 30, 20},
+        {km::kDensitySeparator, "Static", frameX + 121, frameY + 138, 12, -1},
+        {km::kDensityTo, "Edit", frameX + 135, frameY + 134, 30, 20},
+        {km::kDensityUnit, "Static", frameX + 167, frameY + 138, 12, -1},
+        {km::kRepeat, "Button", frameX + 89, frameY + 156, 70, 20},
+        {km::kSize, "ComboBox", frameX + 89, frameY + 178, 110, -1},
+        {km::kToneName, "Static", frameX + 57, frameY + 232, 160, 20},
+        {km::kFileInfo, "Edit", frameX + 57, frameY + 282, 160, 20},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.id);
+        HWND item = Item(p.id);
+        ASSERT_NE(item, nullptr);
+        char name[64] = "";
+        GetClassNameA(item, name, sizeof(name));
+        EXPECT_STREQ(name, p.className);
+        RECT r = ChildRect(item);
+        EXPECT_EQ(r.left, p.x);
+        EXPECT_EQ(r.top, p.y);
+        EXPECT_EQ(r.right - r.left, p.width);
+        if (p.height >= 0) {
+            EXPECT_EQ(r.bottom - r.top, p.height);
+        }
+    }
+
+    // The size grip is the square at the bottom-right corner.
+    HWND grip = FindWindowExA(hwnd, nullptr, "msctls_statusbar32", nullptr);
+    ASSERT_NE(grip, nullptr);
+    RECT g = ChildRect(grip);
+    EXPECT_EQ(g.right, w);
+    EXPECT_EQ(g.bottom, h);
+    EXPECT_EQ(g.right - g.left, g.bottom - g.top);
+
+    EXPECT_EQ(Text(905), "\xCD\xF8\xD6\xBD\xD0\xC5\xCF\xA2");           // 网纸信息
+    EXPECT_EQ(Text(km::kGenerate), "\xC9\xFA\xB3\xC9...");              // 生成...
+    EXPECT_EQ(Text(km::kExpressionLabel), "\xB1\xED\xCF\xD6\xA3\xBA");  // 表现：
+
+    // The fields as the handler leaves them after start.
+    EXPECT_FALSE(IsWindowEnabled(Item(km::kLineCount)));
+    EXPECT_EQ(Text(km::kLineCount), "0.0");
+    EXPECT_TRUE(IsWindowEnabled(Item(km::kName)));
+    EXPECT_EQ(SendMessageA(Item(km::kSize), CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(Item(km::kScaleList), CB_GETCURSEL, 0, 0), 7);
+    EXPECT_EQ(SendMessageA(Item(km::kScaleList), CB_GETCOUNT, 0, 0), 13);
+    EXPECT_EQ(SendMessageA(Item(km::kName), EM_GETLIMITTEXT, 0, 0), 16);
+    EXPECT_EQ(SendMessageA(Item(km::kFileInfo), EM_GETLIMITTEXT, 0, 0), 256);
+    EXPECT_EQ(SendMessageA(Item(km::kLineCount), EM_GETLIMITTEXT, 0, 0), 5);
+}
+
+TEST_F(MainWindowTest, FieldsFollowTheirNotifications) {
+    // "网": the line count opens with its remembered value and names the tone.
+    Pick(km::kExpression, 2);
+    EXPECT_TRUE(IsWindowEnabled(Item(km::kLineCount)));
+    EXPECT_EQ(Text(km::kLineCount), "50.0");
+    EXPECT_EQ(Text(km::kToneName), "\xCD\xF8");  // 网
+
+    // Typing a name reaches the tone name through the edit's own notification.
+    SetWindowTextA(Item(km::kName), "dots");
+    EXPECT_EQ(Text(km::kToneName),
+              "\xCD\xF8\xB5\xC4"
+              "dots");  // 网的dots
+
+    // Smear: no name, one density typed once and shown twice.
+    Pick(km::kImageKind, 1);
+    EXPECT_FALSE(IsWindowEnabled(Item(km::kName)));
+    EXPECT_EQ(Text(km::kName), "");
+    EXPECT_FALSE(IsWindowEnabled(Item(km::kDensityFrom)));
+    EXPECT_TRUE(IsWindowEnabled(Item(km::kDensityTo)));
+    EXPECT_FALSE(IsWindowEnabled(Item(km::kSize)));
+    SetWindowTextA(Item(km::kDensityTo), "40");
+    EXPECT_EQ(Text(km::kDensityFrom), "40");
+
+    // Back to an image: the name comes back.
+    Pick(km::kImageKind, 0);
+    EXPECT_TRUE(IsWindowEnabled(Item(km::kName)));
+    EXPECT_EQ(Text(km::kName), "dots");
+}
+
+TEST_F(MainWindowTest, ImportsAndGenerates) {
+    TempFolder folder;
+    WriteWholeFile(folder / "dots.bmp", GreyBitmap(600, 300));
+    Run(km::kImportTone, folder / "dots.bmp");
+    EXPECT_EQ(Text(km::kSizeText), "5.1x2.6cm 300dpi");
+    EXPECT_EQ(window->TonePreview()->ImageWidth(), 600);
+
+    XString name;
+    window->Handler().Command(km::kDefaultFileName, &name);
+    EXPECT_STREQ(name.CStr(), "dots.tdt");
+
+    Run(km::kGenerate, folder / "dots.tdt");
+    std::vector<uint8_t> written = ReadWholeFile(folder / "dots.tdt");
+    ASSERT_GE(written.size(), 8u);
+    EXPECT_EQ(std::string(written.begin(), written.begin() + 8), "ToneData");
+}
+
+TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
+    TempFolder folder;
+    WriteWholeFile(folder / "tone.bmp", GreyBitmap(64, 32));
+    WriteWholeFile(folder / "thumb.bmp", GreyBitmap(48, 48));
+    WImagePreview* tone = window->TonePreview();
+    WImagePreview* thumbnail = window->ThumbnailPreview();
+
+    SendMessageA(tone->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({folder / "tone.bmp"})), 0);
+    EXPECT_EQ(tone->ImageWidth(), 64);
+    EXPECT_EQ(thumbnail->ImageWidth(), 0);
+    SendMessageA(thumbnail->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({folder / "thumb.bmp"})), 0);
+    EXPECT_EQ(thumbnail->ImageWidth(), 48);
+    EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
+
+    // Two files at once are refused with the application's message.
+    BoxWatcher boxes;
+    SendMessageA(thumbnail->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({folder / "tone.bmp", folder / "thumb.bmp"})),
+                 0);
+    std::vector<BoxWatcher::Box> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "\x83\x47\x83\x89\x81\x5B");  // エラー
+    EXPECT_EQ(shown[0].text,
+              "\xCD\xEA\xB3\xC9\xB6\xE0\xCA\xFD\xB5\xC4\xCD\xBC\xCF\xF1\xB5\xC4\xC9\xE8\xD6\xC3"
+              "\xA1\xA3");  // 完成多数的图像的设置。
+    EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
+}
+
+TEST_F(MainWindowTest, GenerateWithoutImageWarnsAndOpensNoDialog) {
+    BoxWatcher boxes;
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(km::kGenerate, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Item(km::kGenerate)));
+    std::vector<BoxWatcher::Box> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "\xB4\xED\xCE\xF3");  // 错误
+    EXPECT_EQ(shown[0].text,
+              "\xCD\xF8\xD6\xBD\xCA\xB9\xD3\xC3\xC3\xBB\xD3\xD0\xCD\xBC\xCF\xF1\xC9\xE8\xD6\xC3"
+              "\xA1\xA3");  // 网纸使用没有图像设置。
+}
+
+TEST_F(MainWindowTest, ScaleListAndPreviewFollowEachOther) {
+    WImagePreview* tone = window->TonePreview();
+    Pick(km::kScaleList, 9, CBN_SELENDOK);
+    EXPECT_EQ(tone->Step(), 0x5555);  // 300 %
+
+    // A zoom of the preview itself selects its entry, or none off the table.
+    tone->ZoomCentred(0x40000);
+    EXPECT_EQ(SendMessageA(Item(km::kScaleList), CB_GETCURSEL, 0, 0), 4);
+    tone->SetStep(0x12345);
+    EXPECT_EQ(SendMessageA(Item(km::kScaleList), CB_GETCURSEL, 0, 0), -1);
+}
+
+TEST_F(MainWindowTest, AboutBoxNamesTheProgram) {
+    BoxWatcher boxes;
+    SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(40006, 0), 0);
+    std::vector<BoxWatcher::Box> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "\xB0\xE6\xB1\xBE\xD0\xC5\xCF\xA2");  // 版本信息
+    EXPECT_EQ(shown[0].text.rfind("Kelpmill 1.0.0\n", 0), 0u);
+}
+
+}  // namespace
