@@ -12,8 +12,9 @@ runs=${KELPMILL_FUZZ_RUNS:-20000}
 mkdir -p "$out/test-results"
 status=0
 
-# The portable sources a harness links with: everything but the platform layers.
-portable=(tonefile/*.cpp imaging/*.cpp framework/*.cpp)
+# The portable sources a harness links with: everything but the platform layers,
+# and of the application only its preferences file reader.
+portable=(tonefile/*.cpp imaging/*.cpp framework/*.cpp app/XKMPreferences.cpp)
 
 # report NAME SECONDS [FAILURE-TEXT]
 report() {
@@ -61,4 +62,5 @@ fuzz() {
 }
 
 fuzz bmp tests/fuzz/BitmapFuzz.cpp tests/data/bmp/valid tests/data/bmp/malformed
+fuzz prefs tests/fuzz/PreferencesFuzz.cpp tests/data/prefs
 exit $status
