@@ -161,8 +161,11 @@ void WFile::ReplaceWith(XFile& source) {
     // its attributes leaves the source deletable, so the caller can clean up.
     if (attributes & FILE_ATTRIBUTE_READONLY) WError::Throw(WError::kSystem, ERROR_ACCESS_DENIED);
     if (!SetFileAttributesA(from->path.CStr(), attributes)) WError::ThrowFailure();
-    if (Exists()) Delete();
-    if (!MoveFileA(from->path.CStr(), path.CStr())) WError::ThrowFailure();
+    // One replacing move instead of a delete followed by a move: when the move
+    // fails, the target still holds its old content.
+    if (!MoveFileExA(from->path.CStr(), path.CStr(), MOVEFILE_REPLACE_EXISTING)) {
+        WError::ThrowFailure();
+    }
 }
 
 bool WFile::IsSame(XFile& other) {
