@@ -117,6 +117,15 @@ bool FillFileDialog(DWORD process, const std::string& path) {
     return WaitFor([&] { return !IsWindow(dialog); });
 }
 
+// Cancels the open or save dialog of the process.
+bool CancelFileDialog(DWORD process) {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] { return (dialog = FindDialog(process)) != nullptr; })) return false;
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    return WaitFor([&] { return !IsWindow(dialog); });
+}
+
 // Closes whatever box the process shows and returns its text.
 std::string DismissBox(DWORD process) {
     HWND box = FindDialog(process);
@@ -149,10 +158,14 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
     EXPECT_EQ(second.Finish(), 0);
     EXPECT_EQ(GetForegroundWindow(), window);
 
-    // Import through the menu and the open dialog.
+    // A cancelled open dialog changes nothing; a confirmed one imports.
+    HWND sizeText = GetDlgItem(window, km::kSizeText);
+    Menu(window, kMenuImportTone);
+    ASSERT_TRUE(CancelFileDialog(first.Id()));
+    EXPECT_EQ(WindowText(sizeText), "");
+    EXPECT_EQ(FindDialog(first.Id()), nullptr);
     Menu(window, kMenuImportTone);
     ASSERT_TRUE(FillFileDialog(first.Id(), folder / "grain.bmp")) << DismissBox(first.Id());
-    HWND sizeText = GetDlgItem(window, km::kSizeText);
     EXPECT_TRUE(WaitFor([&] { return !WindowText(sizeText).empty(); }));
     EXPECT_EQ(WindowText(sizeText), "1.1x0.7cm 300dpi");
 
