@@ -102,8 +102,14 @@ int32_t WProgress::Now() {
     return clock;
 }
 
-void WProgress::OnControlCommand(HWND, int id, int) {
-    if (id == gTemplate.cancelId) cancelRequested = true;
+void WProgress::OnControlCommand(HWND control, int id, int notification) {
+    if (id != gTemplate.cancelId) {
+        WTemplateWindow::OnControlCommand(control, id, notification);
+        return;
+    }
+    // The dialog manager reports Escape as this command even while the
+    // button is disabled; work that cannot be cancelled ignores it.
+    if (cancellable) cancelRequested = true;
 }
 
 void WProgress::OnDestroy() {

@@ -42,7 +42,8 @@ class WProgress : public XProgress, public WTemplateWindow {
     int32_t Now() override;
     void Open() override;
 
-    // The Cancel button (or Escape inside the dialog) asks for cancellation.
+    // The Cancel button (or Escape inside the dialog) asks for cancellation
+    // of work that can be cancelled.
     void OnControlCommand(HWND control, int id, int notification) override;
     // The object is embedded in the progress, which its holder deletes; the
     // window going away must not delete it.

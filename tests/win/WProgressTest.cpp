@@ -151,23 +151,38 @@ TEST(WProgressTest, CancelButtonCancelsAtTheNextUpdate) {
     EXPECT_EQ(XError::kCancelled, UpdateCode());
 }
 
-TEST(WProgressTest, EscapeCancelsOnlyCancellableWorkWhileTheOwnerIsActive) {
+TEST(WProgressTest, EscapeCancelsOnlyCancellableWork) {
     EnsureFramework();
     Owner owner;
     ASSERT_EQ(owner.Handle(), GetActiveWindow());
     struct Case {
+        const char* name;
         bool cancellable;
+        bool
+            inDialog;  // the key reaches the dialog, otherwise it is held while the owner is active
         int expected;
     };
-    const Case cases[] = {{true, XError::kCancelled}, {false, -1}};
+    const Case cases[] = {
+        {"held, cancellable", true, false, XError::kCancelled},
+        {"held, not cancellable", false, false, -1},
+        {"in the dialog, cancellable", true, true, XError::kCancelled},
+        {"in the dialog, not cancellable", false, true, -1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cancellable);
+        SCOPED_TRACE(c.name);
         // Still hidden: Escape works before the dialog shows.
         StProgress holder(new WProgress("", XProgress::kNever, c.cancellable, owner.Handle()));
         ProgressBegin(10);
-        HoldEscape(true);
-        const int code = UpdateUntilError();
-        HoldEscape(false);
+        int code;
+        if (c.inDialog) {
+            HWND dialog = static_cast<WProgress*>(holder.Get())->Handle();
+            PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+            code = UpdateUntilError();
+        } else {
+            HoldEscape(true);
+            code = UpdateUntilError();
+            HoldEscape(false);
+        }
         EXPECT_EQ(c.expected, code);
     }
 }
