@@ -192,9 +192,9 @@ TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
 
     // Two files at once are refused with the application's message.
     BoxWatcher boxes;
-    SendMessageA(thumbnail->Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({folder / "tone.bmp", folder / "thumb.bmp"})),
-                 0);
+    HDROP two = MakeDrop({folder / "tone.bmp", folder / "thumb.bmp"});
+    SendMessageA(thumbnail->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(two), 0);
+    EXPECT_EQ(GlobalSize(two), 0u);  // released
     std::vector<BoxWatcher::Box> shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "\x83\x47\x83\x89\x81\x5B");  // エラー
@@ -202,6 +202,23 @@ TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
               "\xCD\xEA\xB3\xC9\xB6\xE0\xCA\xFD\xB5\xC4\xCD\xBC\xCF\xF1\xB5\xC4\xC9\xE8\xD6\xC3"
               "\xA1\xA3");  // 完成多数的图像的设置。
     EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
+}
+
+TEST_F(MainWindowTest, ADropArrivingDuringAnImportIsReleasedUnused) {
+    TempFolder folder;
+    WriteWholeFile(folder / "large.bmp", GreyBitmap(1500, 1500));
+    WriteWholeFile(folder / "thumb.bmp", GreyBitmap(48, 48));
+    WImagePreview* tone = window->TonePreview();
+    WImagePreview* thumbnail = window->ThumbnailPreview();
+
+    // The import pumps messages while it reads; the second drop comes then.
+    HDROP late = MakeDrop({folder / "thumb.bmp"});
+    PostMessageA(thumbnail->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(late), 0);
+    SendMessageA(tone->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({folder / "large.bmp"})), 0);
+    EXPECT_EQ(tone->ImageWidth(), 1500);
+    EXPECT_EQ(GlobalSize(late), 0u);  // released
+    EXPECT_EQ(thumbnail->ImageWidth(), 0);
 }
 
 TEST_F(MainWindowTest, GenerateWithoutImageWarnsAndOpensNoDialog) {
