@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "WinTestSupport.h"
 #include "app/XKMIds.h"
+#include "app/XKMPreferences.h"
 #include "app/win/WKMWindow.h"
 #include "imaging/win/WImagePreview.h"
 #include "tonefile/XFile.h"
@@ -252,6 +253,21 @@ TEST_F(MainWindowTest, AboutBoxNamesTheProgram) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].caption, "\xB0\xE6\xB1\xBE\xD0\xC5\xCF\xA2");  // 版本信息
     EXPECT_EQ(shown[0].text.rfind("Kelpmill 1.0.0\n", 0), 0u);
+}
+
+TEST_F(MainWindowTest, TheCloseBoxSavesThePreferencesAndEndsTheLoop) {
+    SetWindowTextA(Item(km::kFileInfo), "kept");
+    SendMessageA(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    MSG quit{};
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+
+    StFile file(NewFile(PreferencesPath()));
+    XKMPreferences preferences;
+    preferences.Read(*file);
+    EXPECT_STREQ(preferences.fileInfo.CStr(), "kept");
+    EXPECT_FALSE(preferences.windowRect.IsEmpty());
 }
 
 }  // namespace
