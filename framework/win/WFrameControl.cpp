@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "imaging/win/WObject.h"
+#include "imaging/win/WWindowDC.h"
+
 namespace {
 
 // Keeps a device context's state (its clipping) for the duration of a scope.
@@ -17,21 +20,6 @@ class SavedDC {
   private:
     HDC dc;
     int saved;
-};
-
-// A solid brush deleted with the scope.
-class SolidBrush {
-  public:
-    explicit SolidBrush(COLORREF colour) : brush(CreateSolidBrush(colour)) {}
-    SolidBrush(const SolidBrush&) = delete;
-    SolidBrush& operator=(const SolidBrush&) = delete;
-    ~SolidBrush() {
-        if (brush) DeleteObject(brush);
-    }
-    HBRUSH Get() const { return brush; }
-
-  private:
-    HBRUSH brush;
 };
 
 BOOL CALLBACK CollectSibling(HWND child, LPARAM list) {
@@ -50,6 +38,7 @@ WFrameControl::WFrameControl(HWND parent, int32_t x, int32_t y, int32_t width, i
 
 void WFrameControl::OnEraseBackground(HDC dc) {
     SavedDC state(dc);
+    WWindowDC target(dc, false);
     XRect bounds;
     GetBounds(bounds);
     HWND parent = GetParent();
@@ -63,10 +52,10 @@ void WFrameControl::OnEraseBackground(HDC dc) {
         if (!overlap.Intersect(bounds)) continue;
         XRect covered(r.left, r.top, r.right, r.bottom);
         ScreenToClientRect(covered);
-        ExcludeClipRect(dc, covered.left, covered.top, covered.right, covered.bottom);
+        target.ExcludeClipRect(covered);
     }
-    SolidBrush face(GetSysColor(COLOR_BTNFACE));
-    RECT client{0, 0, 0, 0};
-    GetClientRect(hwnd, &client);
-    if (face.Get()) FillRect(dc, &client, face.Get());
+    WBrush face(BS_SOLID, GetSysColor(COLOR_BTNFACE), 0);
+    XRect client;
+    GetClientBounds(client);
+    target.FillRect(client, face.Brush());
 }
