@@ -359,13 +359,15 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
     int32_t bitCount = 0;
     int32_t pixelsPerMetre = 0;
     GetBitmapInfo(width, height, bitCount, pixelsPerMetre, file);
-    // A bitmap whose headers this reader cannot follow is refused before
-    // anything changes, as one that is no bitmap at all.
-    if (!IsReadableBitmap(file)) XKMError::Throw(XKMError::kNotBitmap);
     const int32_t limit = isThumbnail ? kThumbnailLimit : kToneImageLimit;
     if (width > limit || height > limit) {
         XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge);
     }
+    // A bitmap whose headers this reader cannot follow is refused before
+    // anything changes, as one that is no bitmap at all. The size the header
+    // claims is judged first, so an oversized picture is reported as such
+    // even when its data is damaged.
+    if (!IsReadableBitmap(file)) XKMError::Throw(XKMError::kNotBitmap);
 
     ProgressHolder progress(CreateProgress(kImportProgressTitle, kProgressAuto, true));
     ProgressBegin(GetBitmapHeight(file));

@@ -317,8 +317,15 @@ TEST_F(XKMCommandDocument, RefusedImportsLeaveThePreviousImage) {
     WriteWholeFile(broken, {'B', 'M', 1, 2, 3});
     const std::string wide = folder / "wide.bmp";
     WriteGreyBitmap(wide, 30001, 1, k300Dpi, Stripes);
+    // Too large and in a pixel format the reader does not take: the size is
+    // what gets reported.
+    const std::string oddWide = folder / "odd-wide.bmp";
+    std::vector<uint8_t> bytes = ReadWholeFile(wide);
+    bytes[28] = 7;  // bits per pixel
+    WriteWholeFile(oddWide, bytes);
 
-    const std::pair<std::string, int> cases[] = {{notBitmap, 0}, {broken, 0}, {wide, 2}};
+    const std::pair<std::string, int> cases[] = {
+        {notBitmap, 0}, {broken, 0}, {wide, 2}, {oddWide, 2}};
     for (const auto& c : cases) {
         doc.ui->ClearMessages();
         doc.Run(km::kImportTone, c.first);
