@@ -48,18 +48,6 @@ enum : int32_t {
 
 const uint8_t kProgressAuto = XProgress::kAuto;
 
-// Owns a progress display for a scope.
-class ProgressHolder {
-  public:
-    explicit ProgressHolder(XProgress* progress) : progress(progress) {}
-    ProgressHolder(const ProgressHolder&) = delete;
-    ProgressHolder& operator=(const ProgressHolder&) = delete;
-    ~ProgressHolder() { delete progress; }
-
-  private:
-    XProgress* progress;  // owned
-};
-
 bool IsPresent(const XImage& image) {
     return image.HasPixels();
 }
@@ -369,7 +357,7 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
     // even when its data is damaged.
     if (!IsReadableBitmap(file)) XKMError::Throw(XKMError::kNotBitmap);
 
-    ProgressHolder progress(CreateProgress(kImportProgressTitle, kProgressAuto, true));
+    StProgress progress(CreateProgress(kImportProgressTitle, kProgressAuto, true));
     ProgressBegin(GetBitmapHeight(file));
     try {
         if (!ReadBitmap(image, file, kBitmapInk)) XKMError::Throw(XKMError::kNotBitmap);
@@ -433,7 +421,7 @@ void XKMCommand::WriteToneData(XFile& file) {
     XSetStream& stream = writer.stream;
 
     if (IsPresent(toneImage)) {
-        ProgressHolder progress(CreateProgress(kExportProgressTitle, kProgressAuto, true));
+        StProgress progress(CreateProgress(kExportProgressTitle, kProgressAuto, true));
         ProgressBegin(toneImage.Height());
         XToneDataExport::WriteImage(stream, km::kItemToneImage, toneImage);
     }
