@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -173,7 +174,14 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
     Menu(window, kMenuGenerate);
     ASSERT_TRUE(FillFileDialog(first.Id(), folder / "grain.tdt")) << DismissBox(first.Id());
     EXPECT_TRUE(WaitFor([&] {
-        std::vector<uint8_t> bytes = ReadWholeFile(folder / "grain.tdt");
+        // Until the program has made the file, or while it still writes it
+        // and keeps others out, there is nothing to read yet.
+        std::vector<uint8_t> bytes;
+        try {
+            bytes = ReadWholeFile(folder / "grain.tdt");
+        } catch (const std::exception&) {
+            return false;
+        }
         return bytes.size() > 8 && std::memcmp(bytes.data(), "ToneData", 8) == 0;
     }));
 
