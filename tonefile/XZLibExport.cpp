@@ -8,6 +8,10 @@
 
 namespace {
 
+// The zlib interface the block is written for. zlib accepts it from any 1.x
+// library, whose stream record this build describes with its own size.
+const char kZLibInterface[] = "1.1.3";
+
 // zlib's results as framework errors: out of memory or out of room is
 // kNoMemory, anything else that is not a normal result is kGeneric.
 void CheckResult(int result) {
@@ -32,7 +36,7 @@ XZLibExport::XZLibExport(XSetStream& stream)
     // zlib's defaults: level 6, 15-bit window, memory level 8, with the
     // zlib header and the Adler-32 trailer.
     CheckResult(
-        deflateInit_(&zlib, Z_DEFAULT_COMPRESSION, ZLIB_VERSION, static_cast<int>(sizeof zlib)));
+        deflateInit_(&zlib, Z_DEFAULT_COMPRESSION, kZLibInterface, static_cast<int>(sizeof zlib)));
     initialized = true;
     zlib.next_out = output.Data();
     zlib.avail_out = kOutputSize;
