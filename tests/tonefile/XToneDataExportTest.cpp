@@ -22,6 +22,10 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 typedef std::function<void(XSetStream&)> Items;
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
 // The pixels of an image, rows top-down without padding.
 Bytes PixelsOf(const XImage& image) {
     Bytes bytes;
@@ -126,6 +130,60 @@ TEST(XToneDataExport, ImagesRoundTripOnOddSizes) {
                       read.filterRows[4] + read.filterRows[5],
                   read.storedHeight);
         EXPECT_EQ(read.pixels, PixelsOf(image)) << c.width << "x" << c.height;
+    }
+}
+
+// The image item byte by byte, without the reader: the header fields in
+// their order, the compressed size against the item size, and the rows as
+// they inflate.
+TEST(XToneDataExport, ImageItemBytes) {
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        Bytes pixels;  // rows top-down
+        Bytes fields;  // width, height, pixel bytes, transposed, encoding
+        Bytes rows;    // decompressed
+    };
+    const Case cases[] = {
+        // Stored row r is column r. Row 0 may only go left; row 1 ties
+        // up (3) and the variant (5) at cost 30 and keeps up.
+        {"grey 2 x 3, transposed",
+         2,
+         3,
+         {10, 20, 30, 40, 50, 60},
+         {0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 2},
+         {2, 10, 20, 20, 3, 10, 10, 10}},
+        // Leftmost pixel in the top bit; the unused low bits stay 0.
+        {"bilevel 9 x 2, one bit per pixel",
+         9,
+         2,
+         {255, 0, 255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255},
+         {0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 3},
+         {0xA1, 0x80, 0x00, 0x80}},
+    };
+    for (const Case& c : cases) {
+        XImage image;
+        image.Create(XRect(0, 0, c.width, c.height), 1);
+        for (int32_t y = 0; y < c.height; ++y) {
+            std::memcpy(image.PixelAt(0, y), c.pixels.data() + y * c.width,
+                        static_cast<size_t>(c.width));
+        }
+        Document doc;
+        doc.Write(OneImage(image));
+        const Bytes file = doc.Contents();
+        ASSERT_GE(file.size(), 8u + 16u + 20u) << c.what;
+        const Bytes header(file.begin() + 8, file.begin() + 20);
+        EXPECT_EQ(header, (Bytes{0, 0, 0, 16, 0, 0, 0, 111, 0, 0, 0, 1})) << c.what;
+        const uint32_t payload = BigEndian32(&file[20]);
+        EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 40), c.fields) << c.what;
+        const uint32_t compressed = BigEndian32(&file[40]);
+        EXPECT_EQ(payload, 20 + compressed) << c.what;
+        ASSERT_EQ(file.size(), 44 + compressed) << c.what;
+        Bytes rows(c.rows.size() + 1);
+        uLongf size = static_cast<uLongf>(rows.size());
+        ASSERT_EQ(uncompress(rows.data(), &size, &file[44], compressed), Z_OK) << c.what;
+        rows.resize(size);
+        EXPECT_EQ(rows, c.rows) << c.what;
     }
 }
 
