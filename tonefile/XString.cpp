@@ -253,14 +253,12 @@ double XString::ToFloat(bool* ok) const {
     int64_t denominator = 1;
     int fractionDigits = 0;
     bool seenPoint = false;
-    bool seenDigit = false;
     bool good = i < length;
     for (; good && i < length; ++i) {
         uint8_t b = bytes[i];
         if (b == '.' && !seenPoint) {
             seenPoint = true;
         } else if (b >= '0' && b <= '9') {
-            seenDigit = true;
             if (!seenPoint) {
                 integer = integer * 10 + (b - '0');
                 if (integer > INT32_MAX) good = false;
@@ -273,8 +271,8 @@ double XString::ToFloat(bool* ok) const {
             good = false;
         }
     }
-    // A full stop alone is no number.
-    if (!seenDigit) good = false;
+    // As with "12." and ".5", a full stop needs no digits beside it: "."
+    // reads as 0.
     if (ok) *ok = good;
     if (!good) return 0;
     long double value = static_cast<long double>(integer) +
