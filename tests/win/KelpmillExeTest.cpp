@@ -184,6 +184,8 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
         }
         return bytes.size() > 8 && std::memcmp(bytes.data(), "ToneData", 8) == 0;
     }));
+    // The window is disabled while long work runs.
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window) != 0; }));
 
     // What the preferences keep: a scale, a text, the window's place.
     HWND scale = GetDlgItem(window, km::kScaleList);
