@@ -79,6 +79,20 @@ TEST(XToneDataExport, SmallestFileIsTheMagicAndTheToneKind) {
     EXPECT_EQ(doc.Contents(), expected);
 }
 
+TEST(XToneDataExport, WritingStraightOverALongerFileLeavesOnlyTheNewBytes) {
+    Document doc;
+    WriteWholeFile(doc.path, Bytes(100, 0xAA));
+    {
+        XToneDataExport writer(*doc.file);
+        XToneDataExport::WriteInteger(writer.stream, 121, 1);
+        writer.Finish();
+    }
+    const Bytes contents = doc.Contents();
+    ASSERT_EQ(contents.size(), 28u);
+    EXPECT_EQ(Bytes(contents.begin(), contents.begin() + 8),
+              (Bytes{'T', 'o', 'n', 'e', 'D', 'a', 't', 'a'}));
+}
+
 TEST(XToneDataExport, IntegersAndTextsAreBigEndianWithoutTerminator) {
     Document doc;
     doc.Write([](XSetStream& stream) {
