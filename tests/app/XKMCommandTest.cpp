@@ -416,6 +416,25 @@ TEST_F(XKMCommandDocument, ItemsFollowTheSettings) {
     EXPECT_EQ(items.integers[124], 2);
 }
 
+// 300 dpi over the line count, rounded to single precision, times 65536 and
+// truncated: 2.7 would give 7281777 without the rounding to single precision,
+// 3.1 would give 6342194 rounded instead of truncated.
+TEST_F(XKMCommandDocument, PitchIsTheSinglePrecisionQuotientTruncated) {
+    struct Case {
+        const char* lineCount;
+        int32_t pitch;
+    };
+    const Case cases[] = {
+        {"1.0", 19660800}, {"2.7", 7281778}, {"3.1", 6342193}, {"7.0", 2808685}, {"1000.0", 19660}};
+    doc.Select(km::kExpression, kScreen);
+    for (const Case& c : cases) {
+        doc.Type(km::kLineCount, c.lineCount);
+        Items items = Generate();
+        ASSERT_EQ(items.integers.count(125), 1u) << c.lineCount;
+        EXPECT_EQ(items.integers[125], c.pitch) << c.lineCount;
+    }
+}
+
 TEST(XKMCommandGenerate, NoResolutionGivesAZeroPitch) {
     TempFolder folder;
     TestDocument doc;
