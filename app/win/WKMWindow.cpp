@@ -44,6 +44,11 @@ const int32_t kLeftColumn = 235;
 const int32_t kButtonWidth = 68;
 const int32_t kThumbnailSize = 68;
 const int32_t kDropHeight = 500;  // how far a drop-down list opens
+const int32_t kBottomRow = 21;    // the tone preview ends this far above the bottom
+const int32_t kSizeTextWidth = 98;
+const int32_t kGenerateInset = 92;  // from the right edge to the generate button
+const int32_t kFrameDrop = 100;     // from the top to the tone information frame
+const int32_t kFrameInset = 24;     // from the frame to the right edge
 
 const int kListNotifySelected = 9;  // CBN_SELENDOK
 
@@ -100,8 +105,7 @@ HFONT GuiFont() {
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-// A framework control in the default GUI font, anchored to the right (and to
-// the top unless said otherwise).
+// A framework control in the default GUI font.
 WControl* MakeControl(HWND parent, const char* className, const char* text, int32_t x, int32_t y,
                       int32_t width, int32_t height, DWORD style, DWORD extendedStyle, int id,
                       int horizontalAnchor, int verticalAnchor, int tooltip) {
@@ -202,14 +206,14 @@ void WKMWindow::CreateControls() {
 
     // Left column: the tone preview over a row of scale, size and browse.
     const int32_t row = client.bottom - kFieldHeight;
-    new WImagePreview(hwnd, client.left, client.top, kLeftColumn, client.bottom - 21 - client.top,
-                      km::kTonePreview, 2, 2, 0, false);
+    new WImagePreview(hwnd, client.left, client.top, kLeftColumn,
+                      client.bottom - kBottomRow - client.top, km::kTonePreview, 2, 2, 0, false);
     auto* scale = new WComboBox(hwnd, client.left, row, kButtonWidth, kDropHeight, kListStyle, 0,
                                 km::kScaleList, 0, 1, kTipScale);
     scale->SetFont(GuiFont());
-    MakeControl(hwnd, "STATIC", nullptr, client.left + kButtonWidth, row, 98, kFieldHeight,
-                kChild | SS_CENTER | SS_CENTERIMAGE, WS_EX_STATICEDGE, km::kSizeText, 2, 1,
-                kTipSize);
+    MakeControl(hwnd, "STATIC", nullptr, client.left + kButtonWidth, row, kSizeTextWidth,
+                kFieldHeight, kChild | SS_CENTER | SS_CENTERIMAGE, WS_EX_STATICEDGE, km::kSizeText,
+                2, 1, kTipSize);
     MakeControl(hwnd, "BUTTON", "参照...", client.left + kLeftColumn - kButtonWidth, row,
                 kButtonWidth, kFieldHeight, kButtonStyle, 0, km::kImportTone, 1, 1, kTipImportTone);
 
@@ -220,12 +224,12 @@ void WKMWindow::CreateControls() {
     MakeControl(hwnd, "BUTTON", "参照...", second, client.top + kThumbnailSize, kButtonWidth,
                 kFieldHeight, kButtonStyle, 0, km::kImportThumbnail, 1, 0, kTipImportThumbnail);
 
-    MakeControl(hwnd, "BUTTON", "生成...", client.right - 92, client.top + kUnit, kButtonWidth,
-                kFieldHeight, kButtonStyle, 0, km::kGenerate, 1, 0, 0);
+    MakeControl(hwnd, "BUTTON", "生成...", client.right - kGenerateInset, client.top + kUnit,
+                kButtonWidth, kFieldHeight, kButtonStyle, 0, km::kGenerate, 1, 0, 0);
 
     // The tone information frame and its fields.
-    const int32_t frameTop = client.top + 100;
-    auto* frame = new WFrameControl(hwnd, second, frameTop, client.right - 24 - second,
+    const int32_t frameTop = client.top + kFrameDrop;
+    auto* frame = new WFrameControl(hwnd, second, frameTop, client.right - kFrameInset - second,
                                     client.bottom - kUnit - frameTop, kInfoFrame, 1, 0);
     frame->SetFont(GuiFont());
     frame->SetText("网纸信息");
