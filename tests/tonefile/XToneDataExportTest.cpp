@@ -218,6 +218,31 @@ TEST(XToneDataExport, LargeTallImagesAreNotTransposed) {
     EXPECT_TRUE(read.pixels == PixelsOf(image));
 }
 
+// Tall images are stored turned while they hold fewer than 4,194,304 bytes.
+TEST(XToneDataExport, TranspositionEndsAtFourMebibytes) {
+    struct Case {
+        int32_t width, height, k;
+        bool transposed;
+    };
+    const Case cases[] = {{1024, 4096, 1, false},
+                          {1023, 4096, 1, true},
+                          {1024, 1366, 3, false},
+                          {1024, 1365, 3, true}};
+    for (const Case& c : cases) {
+        XImage image;
+        image.Create(XRect(0, 0, c.width, c.height), c.k);
+        for (int32_t y = 0; y < c.height; ++y) {
+            std::memset(image.PixelAt(0, y), 0, static_cast<size_t>(c.width) * c.k);
+        }
+        Document doc;
+        doc.Write(OneImage(image));
+        XToneDataReader reader(*doc.file, false);
+        const XToneImageItem& read = reader.Items()[0].image;
+        EXPECT_EQ(read.transposed, c.transposed ? 1 : 0) << c.width << "x" << c.height;
+        EXPECT_EQ(read.storedWidth, uint32_t(c.transposed ? c.height : c.width));
+    }
+}
+
 TEST(XToneDataExport, EmptyImageHasAnEmptyPayload) {
     XImage image;
     Document doc;
