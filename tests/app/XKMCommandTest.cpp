@@ -435,6 +435,40 @@ TEST_F(XKMCommandDocument, PitchIsTheSinglePrecisionQuotientTruncated) {
     }
 }
 
+// Records what the generation reported: the total it began with and the rows
+// it stepped through while this progress was current.
+class RecordingProgress : public XProgress {
+  public:
+    RecordingProgress(const XString& title, int32_t* total, int32_t* steps)
+        : XProgress(title, kNever, true), total(total), steps(steps) {}
+    void Begin(int32_t count) override {
+        *total = count;
+        XProgress::Begin(count);
+    }
+    bool Step() override {
+        ++*steps;
+        return XProgress::Step();
+    }
+
+  private:
+    int32_t* total;
+    int32_t* steps;
+};
+
+TEST_F(XKMCommandDocument, TheThumbnailFollowsTheToneImageOutsideTheProgress) {
+    WriteGreyBitmap(folder / "thumb.bmp", 16, 40, 0, Stripes);
+    doc.Run(km::kImportThumbnail, folder / "thumb.bmp");
+    doc.Type(km::kFileInfo, "info");
+    int32_t total = -1, steps = 0;
+    doc.ui->SetProgressMaker([&](const XString& title, uint8_t, bool) -> XProgress* {
+        return new RecordingProgress(title, &total, &steps);
+    });
+    const Items items = Generate();
+    EXPECT_EQ(items.order, (std::vector<uint32_t>{111, 112, 113, 121, 124, 126, 127}));
+    EXPECT_EQ(total, 300) << "begun with the tone image's height";
+    EXPECT_EQ(steps, 300) << "one step per tone image row, none for the thumbnail";
+}
+
 TEST(XKMCommandGenerate, NoResolutionGivesAZeroPitch) {
     TempFolder folder;
     TestDocument doc;
