@@ -8,23 +8,20 @@
 
 #ifdef _WIN32
 #include "framework/win/WinApi.h"
-#if __has_include("tonefile/win/WFile.h")
 #include "tonefile/win/WFile.h"
-#define KELPMILL_PLATFORM_FILE WFile
-#endif
 #else
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if __has_include("tonefile/posix/PFile.h")
+
 #include "tonefile/posix/PFile.h"
-#define KELPMILL_PLATFORM_FILE PFile
-#endif
 #endif
 
 void InstallPlatformFiles() {
-#ifdef KELPMILL_PLATFORM_FILE
-    XFile::SetFactory(&KELPMILL_PLATFORM_FILE::Make);
+#ifdef _WIN32
+    XFile::SetFactory(&WFile::Make);
+#else
+    XFile::SetFactory(&PFile::Make);
 #endif
 }
 
