@@ -8,9 +8,9 @@
 
 namespace {
 
-// The zlib interface the block is written for. zlib accepts it from any 1.x
-// library, whose stream record this build describes with its own size.
-const char kZLibInterface[] = "1.1.3";
+// The block hands zlib the version of the library it is linked with and the
+// size of that library's stream record, so zlib can check that both match.
+const char kZLibInterface[] = ZLIB_VERSION;
 
 // zlib's results as framework errors: out of memory or out of room is
 // kNoMemory, anything else that is not a normal result is kGeneric.
