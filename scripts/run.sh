@@ -11,8 +11,11 @@ cmake --build --preset win32 --target Kelpmill -j "$(nproc)"
 # tests and can run while they do.
 export KELPMILL_WINEPREFIX="$root/build/win32/wineprefix-run"
 . scripts/wine-env.sh
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No display: Kelpmill runs on a virtual display (Xvfb :${KELPMILL_XVFB_DISPLAY:-97})."
-fi
+had_display=${DISPLAY:-}
 kelpmill_wine_ready
+if [ -z "$had_display" ]; then
+  # A virtual display has no window manager: a Wine desktop frames the window.
+  echo "No display: Kelpmill runs on a virtual display ($DISPLAY); see it with e.g. x11vnc -display $DISPLAY."
+  exec wine explorer /desktop=Kelpmill,800x600 build/win32/app/Kelpmill.exe "$@"
+fi
 exec wine build/win32/app/Kelpmill.exe "$@"

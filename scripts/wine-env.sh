@@ -33,6 +33,12 @@ kelpmill_wineprefix() {
       wineboot -i >/dev/null 2>&1 || true
       wineserver -w
     fi
+    # Wine draws the caption buttons of windows it frames itself with its
+    # Marlett font, which this packaging does not put where Wine looks.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+      cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+    fi
   ) 9>"$lock"
 }
 
