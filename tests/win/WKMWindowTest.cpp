@@ -9,6 +9,7 @@
 #include "app/XKMIds.h"
 #include "app/XKMPreferences.h"
 #include "app/win/WKMWindow.h"
+#include "framework/win/WControl.h"
 #include "imaging/win/WImagePreview.h"
 #include "tonefile/XFile.h"
 
@@ -127,6 +128,88 @@ TEST_F(MainWindowTest, StartsWithEveryControlInPlace) {
     EXPECT_EQ(SendMessageA(Item(km::kName), EM_GETLIMITTEXT, 0, 0), 16);
     EXPECT_EQ(SendMessageA(Item(km::kFileInfo), EM_GETLIMITTEXT, 0, 0), 256);
     EXPECT_EQ(SendMessageA(Item(km::kLineCount), EM_GETLIMITTEXT, 0, 0), 5);
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheirCaptionsStylesAndTooltips) {
+    struct Look {
+        int id;
+        const char* text;  // nullptr: not checked
+        DWORD style;       // bits that must be set
+        DWORD absent;      // bits that must be clear
+        DWORD extendedStyle;
+        const char* tooltip;  // nullptr: no tooltip
+    };
+    const DWORD label = SS_RIGHT;
+    const DWORD centred = SS_CENTER;
+    const Look looks[] = {
+        {km::kTonePreview, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, nullptr},
+        {km::kScaleList, nullptr, CBS_DROPDOWNLIST, 0, 0, "\xD4\xA4\xC0\xC0\xB1\xC8\xC0\xFD"},
+        {km::kSizeText, nullptr, centred, 0, WS_EX_STATICEDGE,
+         "\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1\xB5\xC4\xB4\xF3\xD0\xA1"},  // 网纸图像的大小
+        {km::kImportTone, "\xB2\xCE\xD5\xD5...", 0, 0, 0,
+         "\xB5\xBC\xC8\xEB\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1"},  // 参照... / 导入网纸图像
+        {km::kThumbnailPreview, nullptr, WS_CHILD | WS_VISIBLE, 0, 0,
+         "\xCB\xF5\xC2\xD4\xCD\xBC\xCD\xBC\xCF\xF1"},  // 缩略图图像
+        {km::kImportThumbnail, "\xB2\xCE\xD5\xD5...", 0, 0, 0,
+         "\xB5\xBC\xC8\xEB\xCB\xF5\xC2\xD4\xCD\xBC\xCD\xBC\xCF\xF1"},  // 导入缩略图图像
+        {km::kGenerate, nullptr, 0, 0, 0, nullptr},
+        {905, nullptr, BS_GROUPBOX, 0, 0, nullptr},
+        {km::kLineCountLabel, "\xCF\xDF\xCA\xFD\xA3\xBA", label, 0, 0, nullptr},  // 线数：
+        {km::kLineCount, nullptr, ES_RIGHT, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, nullptr},
+        {km::kLineCountUnit, "\xCF\xDF", centred, 0, 0, nullptr},  // 线
+        // The two labels carry leading spaces that line them up in the window.
+        {km::kImageKindLabel, "    \xCD\xBC\xCF\xF1\xA3\xBA", label, 0, 0, nullptr},  // 图像：
+        {km::kNameLabel, "\xC3\xFB\xD7\xD6\xA3\xBA", label, 0, 0, nullptr},           // 名字：
+        {km::kName, nullptr, ES_AUTOHSCROLL, ES_RIGHT, WS_EX_CLIENTEDGE, nullptr},
+        {km::kDensityLabel, "\xC5\xA8\xB6\xC8\xA3\xBA", label, 0, 0, nullptr},  // 浓度：
+        {km::kDensityFrom, nullptr, ES_RIGHT, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, nullptr},
+        {km::kDensitySeparator, "\xA1\xAB", centred, 0, 0, nullptr},  // ～
+        {km::kDensityTo, nullptr, ES_RIGHT, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, nullptr},
+        {km::kDensityUnit, "\xA3\xA5", centred, 0, 0, nullptr},                      // ％
+        {km::kRepeat, "\xB7\xB4\xB8\xB4", BS_AUTOCHECKBOX, 0, 0, nullptr},           // 反复
+        {km::kSizeLabel, "\xA1\xA1\xB3\xDF\xB4\xE7\xA3\xBA", label, 0, 0, nullptr},  // 　尺寸：
+        {km::kToneName, nullptr, centred, 0, WS_EX_STATICEDGE, nullptr},
+        {km::kFileInfo, nullptr, ES_AUTOHSCROLL, ES_RIGHT, WS_EX_CLIENTEDGE, nullptr},
+    };
+    HWND tips = WControl::GetTooltips();
+    ASSERT_NE(tips, nullptr);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.id);
+        HWND item = Item(look.id);
+        ASSERT_NE(item, nullptr);
+        if (look.text) {
+            EXPECT_EQ(WindowText(item), look.text);
+        }
+        const auto style = static_cast<DWORD>(GetWindowLongA(item, GWL_STYLE));
+        EXPECT_EQ(style & look.style, look.style);
+        EXPECT_EQ(style & look.absent, 0u);
+        const auto extended = static_cast<DWORD>(GetWindowLongA(item, GWL_EXSTYLE));
+        EXPECT_EQ(extended & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE), look.extendedStyle);
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(item, WM_GETFONT, 0, 0)),
+                  look.id == km::kTonePreview || look.id == km::kThumbnailPreview
+                      ? nullptr
+                      : GetStockObject(DEFAULT_GUI_FONT));
+
+        char tip[80] = "";
+        TOOLINFOA info{};
+        info.cbSize = TTTOOLINFOA_V1_SIZE;
+        info.hwnd = hwnd;
+        info.uId = reinterpret_cast<UINT_PTR>(item);
+        info.lpszText = tip;
+        const bool hasTip =
+            SendMessageA(tips, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(hasTip, look.tooltip != nullptr);
+        if (hasTip && look.tooltip) {
+            info.lpszText = tip;
+            SendMessageA(tips, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+            EXPECT_STREQ(tip, look.tooltip);
+        }
+    }
+    EXPECT_EQ(SendMessageA(Item(km::kDensityFrom), EM_GETLIMITTEXT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(Item(km::kDensityTo), EM_GETLIMITTEXT, 0, 0), 3);
+    // Files are dropped on the previews, never on the window itself.
+    EXPECT_EQ(GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    EXPECT_NE(GetWindowLongA(Item(km::kTonePreview), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 }
 
 TEST_F(MainWindowTest, FieldsFollowTheirNotifications) {
