@@ -26,8 +26,9 @@ class WTemplateWindow : public WWindow {
     // hidden must not take the activation from its owner, which some systems
     // do for any window moved without SWP_NOACTIVATE.
     void SetBounds(const XRect& rect) override;
-    // The dialog is made: centres it over its owner and lets the dialog
-    // manager set the focus.
+    // The dialog is made: centres it over its owner and answers FALSE, so
+    // the dialog manager does not put the focus on one of its controls while
+    // the dialog is still hidden.
     virtual void OnInitDialog(WPARAM focus, LPARAM parameter);
 
     // The procedure of every template window.
