@@ -7,7 +7,8 @@ XCommand::~XCommand() {
 }
 
 void XCommand::SetInterface(XInterface* newInterface) {
-    delete ui;
+    // Attaching the interface already held must not free it under the caller.
+    if (newInterface != ui) delete ui;
     ui = newInterface;
     if (ui) OnAttach();
 }

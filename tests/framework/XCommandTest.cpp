@@ -39,15 +39,21 @@ TEST(XCommand, CommandsReachTheHandlerOnlyWhileAttached) {
     EXPECT_EQ(command.commands, std::vector<int32_t>{915});
 
     bool secondDeleted = false;
-    command.SetInterface(new WatchedInterface(&secondDeleted));
+    WatchedInterface* second = new WatchedInterface(&secondDeleted);
+    command.SetInterface(second);
     EXPECT_TRUE(firstDeleted) << "attaching a second interface deletes the first";
     EXPECT_EQ(command.attached, 2);
 
+    command.SetInterface(second);
+    EXPECT_FALSE(secondDeleted) << "attaching the same interface again keeps it";
+    command.Command(917, nullptr);
+    EXPECT_EQ(command.attached, 3);
+
     command.SetInterface(nullptr);
     EXPECT_TRUE(secondDeleted);
-    EXPECT_EQ(command.attached, 2) << "detaching does not attach";
+    EXPECT_EQ(command.attached, 3) << "detaching does not attach";
     command.Command(920, nullptr);
-    EXPECT_EQ(command.commands.size(), 1u);
+    EXPECT_EQ(command.commands, (std::vector<int32_t>{915, 917}));
 }
 
 TEST(XCommand, DestructorDeletesTheInterface) {
