@@ -10,7 +10,8 @@ namespace {
 BenchEntry* first = nullptr;
 }
 
-BenchRegistration::BenchRegistration(const char* name, const char* summary, int (*run)(int, char**)) {
+BenchRegistration::BenchRegistration(const char* name, const char* summary,
+                                     int (*run)(int, char**)) {
     BenchEntry** link = &first;
     while (*link && std::strcmp((*link)->name, name) < 0) link = &(*link)->next;
     *link = new BenchEntry{name, summary, run, *link};

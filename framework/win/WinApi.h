@@ -11,6 +11,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+// The headers below rely on windows.h having come first.
 #include <commctrl.h>
 #include <commdlg.h>
 #include <mmsystem.h>
