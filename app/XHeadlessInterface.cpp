@@ -8,8 +8,13 @@ namespace {
 
 // The main window's controls that hold state, apart from the two previews.
 const int32_t kMainWindowIds[] = {
-    905,  910,  1020, 1030, 1040, 1120, 2010, 2210, 2220, 2310, 2320, 2330, 2410,
-    2420, 2510, 2520, 2610, 2620, 2630, 2640, 2650, 2660, 2710, 2720, 2810,
+    km::kInfoFrame,        km::kGenerate,        km::kImportTone,     km::kScaleList,
+    km::kSizeText,         km::kImportThumbnail, km::kFileInfo,       km::kExpression,
+    km::kExpressionLabel,  km::kLineCount,       km::kLineCountLabel, km::kLineCountUnit,
+    km::kImageKind,        km::kImageKindLabel,  km::kName,           km::kNameLabel,
+    km::kDensityFrom,      km::kDensityTo,       km::kRepeat,         km::kDensityLabel,
+    km::kDensitySeparator, km::kDensityUnit,     km::kSize,           km::kSizeLabel,
+    km::kToneName,
 };
 
 // Reads an edit's text as a signed decimal number the way the system's dialog

@@ -8,6 +8,7 @@
 namespace km {
 
 enum : int32_t {
+    kInfoFrame = 905,          // the frame around the tone information
     kGenerate = 910,           // argument: the XFile chosen in the save dialog
     kValidate = 915,           // argument: bool*, true when the settings are valid
     kTonePreview = 1010,       // image preview of the tone image
