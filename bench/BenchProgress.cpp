@@ -14,7 +14,8 @@
 
 #include <algorithm>
 
-#include "BenchStreams.h"
+#include "CountingFile.h"
+#include "app/XKMSettings.h"
 #include "framework/XProgress.h"
 #include "framework/win/WProgress.h"
 #include "framework/win/WWindow.h"
@@ -27,6 +28,9 @@ namespace {
 
 constexpr int32_t kSide = 8000;
 constexpr int kRuns = 5;
+// The program's progress dialog template and its bar, as the program sets them.
+constexpr int kProgressTemplate = 129;
+constexpr int kProgressBar = 1020;
 
 // Round dots on a 12-pixel grid, growing from the top of the tile to the
 // bottom; every pixel 0 or 255.
@@ -53,9 +57,9 @@ double TimeItem(const XImage& image, HWND owner) {
     if (owner) {
         StProgress progress(new WProgress("Kelpmill", XProgress::kAuto, true, owner));
         ProgressBegin(kSide);
-        XToneDataExport::WriteImage(stream, 111, image);
+        XToneDataExport::WriteImage(stream, km::kItemToneImage, image);
     } else {
-        XToneDataExport::WriteImage(stream, 111, image);
+        XToneDataExport::WriteImage(stream, km::kItemToneImage, image);
     }
     stream.Flush();
     const double seconds = BenchSeconds() - start;
@@ -66,7 +70,7 @@ double TimeItem(const XImage& image, HWND owner) {
 int RunProgress(int, char**) {
     WWindow::SetInstance(GetModuleHandleA(nullptr), nullptr, "", SW_SHOW);
     WWindowClass::Register();
-    WProgress::SetTemplate(129, IDCANCEL, 1020);
+    WProgress::SetTemplate(kProgressTemplate, IDCANCEL, kProgressBar);
     WWindow* owner =
         new WWindow("Kelpmill", 0, 0, 400, 300, nullptr, WS_OVERLAPPEDWINDOW, 0, nullptr);
     XImage image;

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "Bench.h"
-#include "BenchStreams.h"
+#include "CountingFile.h"
+#include "app/XKMSettings.h"
 #include "imaging/XImage.h"
+#include "tonefile/XChunk.h"
 #include "tonefile/XSetStream.h"
 #include "tonefile/XToneDataExport.h"
 
@@ -74,10 +76,10 @@ double TimeWriter(const XImage& image, int32_t* size) {
     CountingFile file;
     XSetStream stream(file);
     const double start = BenchSeconds();
-    XToneDataExport::WriteImage(stream, 111, image);
+    XToneDataExport::WriteImage(stream, km::kItemToneImage, image);
     stream.Flush();
     const double seconds = BenchSeconds() - start;
-    *size = stream.Position() - 16;
+    *size = stream.Position() - static_cast<int32_t>(XChunk::kHeaderSize);
     return seconds;
 }
 
