@@ -34,7 +34,8 @@ const int32_t kInitialSize = 3;
 const char kInitialLineCount[] = "50.0";
 const char kInitialDensityFrom[] = "0";
 const char kInitialDensityTo[] = "100";
-const int32_t kHundredPercent = 0x10000;
+// 1.0 in the 16.16 fixed point of the tone data file's numbers.
+const int32_t kFixedOne = 0x10000;
 
 // Cursor resources of the tone preview's tools.
 enum : int32_t {
@@ -60,7 +61,7 @@ int32_t Clamp32(int64_t value) {
 
 // 16.16 fixed point of a percentage.
 int32_t DensityFixed(int32_t percent) {
-    return Clamp32(static_cast<int64_t>(percent) * 65536 / 100);
+    return Clamp32(static_cast<int64_t>(percent) * kFixedOne / 100);
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ void XKMCommand::OnAttach() {
     XPreview::ZoomLabels(labels);
     SetControlItems(km::kScaleList,
                     std::vector<XString>(labels, labels + XPreview::kZoomStepCount));
-    if (preview) preview->SetStep(kHundredPercent);
+    if (preview) preview->SetStep(XPreview::kFullSize);
 
     SetControlItems(km::kExpression, km::ListTexts(km::kExpressionEntries));
     SetControlItems(km::kImageKind, km::ListTexts(km::kImageKindEntries));
@@ -448,7 +449,7 @@ void XKMCommand::WriteToneData(XFile& file) {
         if (lineCount >= 1.0) {
             const float pitch = static_cast<float>(resolution / lineCount);
             XToneDataExport::WriteInteger(stream, km::kItemPitch,
-                                          Clamp32(static_cast<int64_t>(pitch * 65536.0f)));
+                                          Clamp32(static_cast<int64_t>(pitch * kFixedOne)));
         }
     }
 
@@ -478,11 +479,11 @@ void XKMCommand::WriteToneData(XFile& file) {
         const int32_t height = toneImage.Height();
         if (size == km::kSizeHorizontal || size == km::kSizeBoth) {
             XToneDataExport::WriteInteger(stream, km::kItemWidthPeriod,
-                                          Clamp32(static_cast<int64_t>(width) * 65536));
+                                          Clamp32(static_cast<int64_t>(width) * kFixedOne));
         }
         if (size == km::kSizeVertical || size == km::kSizeBoth) {
             XToneDataExport::WriteInteger(stream, km::kItemHeightPeriod,
-                                          Clamp32(static_cast<int64_t>(height) * 65536));
+                                          Clamp32(static_cast<int64_t>(height) * kFixedOne));
         }
     }
     writer.Finish();

@@ -134,8 +134,8 @@ void XPreview::ZoomAt(int32_t newStep, int32_t x, int32_t y) {
     const int64_t ix = (int64_t(x) - imageRect.left) * step >> 16;
     const int64_t iy = (int64_t(y) - imageRect.top) * step >> 16;
     SetStep(newStep);
-    SetScroll(Saturate((ix * 65536 + newStep - 1) / newStep - (viewWidth >> 1)),
-              Saturate((iy * 65536 + newStep - 1) / newStep - (viewHeight >> 1)));
+    SetScroll(Saturate((ix * kFullSize + newStep - 1) / newStep - (viewWidth >> 1)),
+              Saturate((iy * kFullSize + newStep - 1) / newStep - (viewHeight >> 1)));
 }
 
 void XPreview::ZoomCentred(int32_t newStep) {
@@ -284,14 +284,14 @@ int32_t XPreview::ZoomIndex(int32_t step) {
 void XPreview::ZoomLabels(XString (&labels)[kZoomStepCount]) {
     for (int32_t i = 0; i < kZoomStepCount; ++i) {
         char text[16];
-        std::snprintf(text, sizeof text, "%d%%", int(6553600 / kZoomSteps[i]));
+        std::snprintf(text, sizeof text, "%d%%", int(100 * kFullSize / kZoomSteps[i]));
         labels[i] = text;
     }
 }
 
 int32_t XPreview::ScaledSize(int32_t count, int32_t step) {
     if (step <= 0 || count <= 0) return 0;
-    return Saturate((int64_t(step) + int64_t(count) * 65536 - 1) / step);
+    return Saturate((int64_t(step) + int64_t(count) * kFullSize - 1) / step);
 }
 
 int32_t XPreview::Saturate(int64_t value) {
