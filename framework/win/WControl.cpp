@@ -119,16 +119,16 @@ void WControl::OnParentResized(int32_t width, int32_t height) {
     const int32_t dx = width - parentWidth;
     const int32_t dy = height - parentHeight;
     XRect r = layoutRect;
-    if (horizontalAnchor == 1) {
+    if (horizontalAnchor == kAnchorMove) {
         r.left += dx;
         r.right += dx;
-    } else if (horizontalAnchor == 2) {
+    } else if (horizontalAnchor == kAnchorStretch) {
         r.right += dx;
     }
-    if (verticalAnchor == 1) {
+    if (verticalAnchor == kAnchorMove) {
         r.top += dy;
         r.bottom += dy;
-    } else if (verticalAnchor == 2) {
+    } else if (verticalAnchor == kAnchorStretch) {
         r.bottom += dy;
     }
     SetBounds(r);

@@ -11,11 +11,16 @@
 // window: bound to its object, subclassed through the framework procedure,
 // kept in place when the parent is resized, with a uniform value interface
 // and an optional tooltip.
-//
-// Anchors, per axis: 0 keeps the position, 1 moves with the parent's right
-// (bottom) edge, 2 stretches with it.
 class WControl : public WWindow {
   public:
+    // Anchors, per axis: what the control does when the parent's right
+    // (bottom) edge moves.
+    enum Anchor : int {
+        kAnchorKeep = 0,     // keeps its position and size
+        kAnchorMove = 1,     // moves with the edge
+        kAnchorStretch = 2,  // stretches with the edge
+    };
+
     WControl();
     // Creates the control (a null class name means the framework class) and
     // attaches it.

@@ -14,16 +14,16 @@ WScrollBar::WScrollBar(HWND parent, int id, bool vertical, int32_t start, int32_
         r.top = whole ? client.top : start;
         r.bottom = whole ? client.bottom : end;
         style |= SBS_VERT;
-        horizontalAnchor = 1;
-        verticalAnchor = 2;
+        horizontalAnchor = kAnchorMove;
+        verticalAnchor = kAnchorStretch;
     } else {
         r.top = client.bottom - inset - kThickness;
         r.bottom = r.top + kThickness;
         r.left = whole ? client.left : start;
         r.right = whole ? client.right : end;
         style |= SBS_HORZ;
-        horizontalAnchor = 2;
-        verticalAnchor = 1;
+        horizontalAnchor = kAnchorStretch;
+        verticalAnchor = kAnchorMove;
     }
     Create("SCROLLBAR", "", r.left, r.top, r.Width(), r.Height(), parent, style, 0,
            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
