@@ -31,6 +31,12 @@ XFile* NewFile(const std::string& path) {
     return file;
 }
 
+std::string PathOf(XFile& file) {
+    XString path;
+    file.GetPath(path);
+    return path.CStr();
+}
+
 const char* PathSeparator() {
 #ifdef _WIN32
     return "\\";

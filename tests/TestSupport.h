@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/XError.h"
+
 // Installs the file factory of the platform the tests run on.
 void InstallPlatformFiles();
 
@@ -34,6 +36,24 @@ class XFile;
 // A new platform file object (XFile::New) on a platform path; owned by the
 // caller.
 XFile* NewFile(const std::string& path);
+// The file object's path.
+std::string PathOf(XFile& file);
+
+// The code of the XError that the action raises, or -1 when it raises none.
+template <typename Action>
+int32_t CodeOf(Action action) {
+    try {
+        action();
+    } catch (const XError& error) {
+        return error.code;
+    }
+    return -1;
+}
+
+// The big-endian 32-bit number at p.
+inline uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 // Whole-file helpers on platform paths, for setting up and checking tests.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);

@@ -3,19 +3,11 @@
 #include <cstring>
 #include <new>
 
+#include "TestSupport.h"
 #include "framework/XError.h"
 #include "imaging/XImage.h"
 
 namespace {
-
-int32_t CodeOf(void (*action)()) {
-    try {
-        action();
-    } catch (const XError& error) {
-        return error.code;
-    }
-    return -1;
-}
 
 TEST(XImage, RowsArePaddedToFourBytes) {
     struct Case {

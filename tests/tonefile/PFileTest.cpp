@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string PathOf(XFile& file) {
-    XString path;
-    file.GetPath(path);
-    return path.CStr();
-}
-
 TEST(PFile, ParentTable) {
     struct Case {
         const char* path;

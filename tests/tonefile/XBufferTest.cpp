@@ -2,22 +2,12 @@
 
 #include <cstring>
 
+#include "TestSupport.h"
 #include "framework/XError.h"
 #include "tonefile/XBuffer.h"
 #include "tonefile/XMemory.h"
 
 namespace {
-
-// The code of the error that the action raises, or -1 when it raises none.
-template <typename Action>
-int32_t CodeOf(Action action) {
-    try {
-        action();
-    } catch (const XError& error) {
-        return error.code;
-    }
-    return -1;
-}
 
 TEST(XBuffer, ResizeKeepsTheCommonPrefix) {
     XBuffer buffer(4);

@@ -14,12 +14,6 @@ namespace {
 
 typedef std::vector<std::string> Names;
 
-std::string PathOf(XFile& file) {
-    XString path;
-    file.GetPath(path);
-    return path.CStr();
-}
-
 TEST(XFile, NewNeedsAFactory) {
     XFile::SetFactory(nullptr);
     try {

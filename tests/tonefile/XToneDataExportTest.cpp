@@ -22,10 +22,6 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 typedef std::function<void(XSetStream&)> Items;
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 // The pixels of an image, rows top-down without padding.
 Bytes PixelsOf(const XImage& image) {
     Bytes bytes;

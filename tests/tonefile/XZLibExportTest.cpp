@@ -16,10 +16,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 Bytes Noise(size_t n, unsigned seed) {
     std::mt19937 random(seed);
     Bytes bytes(n);

@@ -18,12 +18,6 @@
 
 namespace {
 
-std::string PathOf(XFile& file) {
-    XString path;
-    file.GetPath(path);
-    return path.CStr();
-}
-
 // GBK characters whose second byte is a backslash: 淺 (9C 5C), 礬 (B5 5C).
 #define SHALLOW "\x9c\x5c"
 #define ALUM "\xb5\x5c"
