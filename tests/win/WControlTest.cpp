@@ -311,13 +311,8 @@ TEST(WControlTest, FrameBackgroundLeavesTheControlsOnItAlone) {
     new WControl("STATIC", parent->Handle(), 50, 40, 40, 30, kChild, 0, 31, 0, 0, 0, 0);
     new WControl("STATIC", parent->Handle(), 250, 10, 20, 20, kChild, 0, 32, 0, 0, 0, 0);
 
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 150);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, 200, 150};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    MemoryCanvas canvas(200, 150, BLACK_BRUSH);
+    HDC dc = canvas.dc;
 
     EXPECT_EQ(1, SendMessageA(frame->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0));
     const COLORREF face = GetNearestColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -328,12 +323,9 @@ TEST(WControlTest, FrameBackgroundLeavesTheControlsOnItAlone) {
     EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 79, 59));
     EXPECT_EQ(face, GetPixel(dc, 80, 60));
     // The context's clipping is as it was before.
+    RECT all{0, 0, 200, 150};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     EXPECT_EQ(RGB(255, 255, 255), GetPixel(dc, 50, 40));
-
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     delete parent;
 }
 

@@ -204,6 +204,108 @@ TEST_F(ImagePreviewTest, OnePaintRendersOneBandAndLeavesTheRest) {
     EXPECT_EQ(preview->rendered, int64_t(preview->ViewWidth()) * preview->ViewHeight());
 }
 
+// A hidden parent that keeps the codes its previews send.
+class NotedWindow : public TestWindow {
+  public:
+    NotedWindow() : TestWindow(0, 0, 400, 300) {}
+    void OnControlCommand(HWND, int, int notification) override {
+        if (notification != WImagePreview::kLayoutChanged) codes.push_back(notification);
+    }
+    std::vector<int> codes;
+};
+
+TEST_F(ImagePreviewTest, TheLeftButtonInsideTheContentCapturesAndDrags) {
+    NotedWindow owner;
+    auto* preview =
+        new WImagePreview(owner.Handle(), 10, 10, 200, 150, 7, 0, 0, 0, /*compact=*/false);
+    preview->AddTool(new XHandTool(1110, 1120));
+    GreyImage(image, 1000, 1000);
+    preview->SetImage(&image);
+    BYTE saved[256];
+    GetKeyboardState(saved);
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+    preview->SelectTool();
+    auto send = [&](UINT message, int x, int y) {
+        SendMessageA(preview->Handle(), message, message == WM_RBUTTONDOWN ? MK_RBUTTON : 0,
+                     MAKELPARAM(x, y));
+    };
+
+    // The border is outside the content: nothing happens.
+    send(WM_LBUTTONDOWN, 0, 50);
+    EXPECT_TRUE(owner.codes.empty());
+    EXPECT_NE(GetCapture(), preview->Handle());
+    EXPECT_FALSE(preview->IsDragging());
+
+    // Client (101, 101) is view (100, 100); the hand follows the pointer.
+    send(WM_LBUTTONDOWN, 101, 101);
+    EXPECT_EQ(owner.codes, std::vector<int>{WPaintControl::kLeftPressed});
+    EXPECT_EQ(GetCapture(), preview->Handle());
+    EXPECT_TRUE(preview->IsDragging());
+    send(WM_MOUSEMOVE, 61, 91);
+    EXPECT_EQ(preview->ScrollX(), 40);
+    EXPECT_EQ(preview->ScrollY(), 10);
+
+    // With the pointer moved and no mouse message, the timer carries the drag on.
+    POINT point{41, 91};
+    ClientToScreen(preview->Handle(), &point);
+    SetCursorPos(point.x, point.y);
+    SendMessageA(preview->Handle(), WM_TIMER, preview->TimerId(), 0);
+    EXPECT_EQ(preview->ScrollX(), 60);
+    DrainMessages();
+
+    send(WM_LBUTTONUP, 41, 91);
+    EXPECT_EQ(owner.codes,
+              (std::vector<int>{WPaintControl::kLeftPressed, WPaintControl::kLeftReleased}));
+    EXPECT_NE(GetCapture(), preview->Handle());
+    EXPECT_FALSE(preview->IsDragging());
+
+    // The right button captures the mouse but reaches no tool.
+    send(WM_RBUTTONDOWN, 101, 101);
+    EXPECT_EQ(GetCapture(), preview->Handle());
+    EXPECT_FALSE(preview->IsDragging());
+    send(WM_RBUTTONUP, 101, 101);
+    EXPECT_NE(GetCapture(), preview->Handle());
+    EXPECT_EQ(owner.codes.size(), 2u);
+    SetKeyboardState(saved);
+    DestroyWindow(preview->Handle());
+}
+
+TEST_F(ImagePreviewTest, TheBackgroundOutlinesTheImageInsideASunkenBorder) {
+    WImagePreview* preview = Make(200, 150, false);
+    GreyImage(image, 50, 40);
+    preview->SetImage(&image);
+    XBackground around;
+    preview->BackgroundGeometry(around);
+    ASSERT_GT(around.segmentCount, 0);
+    ASSERT_GT(around.rectCount, 0);
+
+    MemoryCanvas canvas(200, 150, WHITE_BRUSH);
+    HDC dc = canvas.dc;
+    SendMessageA(preview->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+
+    // View coordinates are client coordinates less the 1-pixel border.
+    const COLORREF face = GetNearestColor(dc, GetSysColor(COLOR_BTNFACE));
+    for (int32_t i = 0; i < around.segmentCount; ++i) {
+        const XBackground::Segment& s = around.segments[i];
+        SCOPED_TRACE(i);
+        // Both ends of a vertical segment are drawn; a horizontal one ends before x1.
+        const int32_t endX = s.vertical ? s.x0 : s.x1 - 1;
+        EXPECT_EQ(GetPixel(dc, s.x0 + 1, s.y0 + 1), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, endX + 1, s.y1 + 1), RGB(0, 0, 0));
+    }
+    for (int32_t i = 0; i < around.rectCount; ++i) {
+        const XRect& r = around.rects[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(GetPixel(dc, r.left + 1, r.top + 1), face);
+        EXPECT_EQ(GetPixel(dc, r.right, r.bottom), face);
+    }
+    // The image itself is left to painting, and a sunken edge frames the client.
+    EXPECT_EQ(GetPixel(dc, 100, 75), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 75), GetNearestColor(dc, GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(GetPixel(dc, 199, 75), GetNearestColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT)));
+}
+
 TEST_F(ImagePreviewTest, CompactPaletteTakesTheFaceColourWithBlackAsWhite) {
     WImagePreview* preview = Make(68, 68, true);
     const INT element = COLOR_BTNFACE;

@@ -32,6 +32,22 @@ TestWindow::~TestWindow() {
     if (counter) ++counter->count;
 }
 
+MemoryCanvas::MemoryCanvas(int width, int height, int stockBrush) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(stockBrush)));
+}
+
+MemoryCanvas::~MemoryCanvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 RECT ChildRect(HWND child) {
     RECT r;
     GetWindowRect(child, &r);

@@ -35,6 +35,22 @@ class TestWindow : public WWindow {
     DeleteCounter* counter = nullptr;
 };
 
+// A screen-compatible bitmap in a memory context, filled with a stock brush,
+// for reading back what a window draws into a context it is handed.
+class MemoryCanvas {
+  public:
+    MemoryCanvas(int width, int height, int stockBrush);
+    ~MemoryCanvas();
+    MemoryCanvas(const MemoryCanvas&) = delete;
+    MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+
+    HDC dc = nullptr;
+
+  private:
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
 // The screen rectangle of a window in its parent's client coordinates.
 RECT ChildRect(HWND child);
 
