@@ -304,6 +304,19 @@ TEST_F(ImagePreviewTest, TheBackgroundOutlinesTheImageInsideASunkenBorder) {
     EXPECT_EQ(GetPixel(dc, 100, 75), RGB(255, 255, 255));
     EXPECT_EQ(GetPixel(dc, 0, 75), GetNearestColor(dc, GetSysColor(COLOR_BTNSHADOW)));
     EXPECT_EQ(GetPixel(dc, 199, 75), GetNearestColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT)));
+
+    // A compact preview fills its whole content, image included, and draws no outline.
+    WImagePreview* compact = Make(68, 68, true);
+    GreyImage(image, 20, 20);
+    compact->SetImage(&image);
+    compact->BackgroundGeometry(around);
+    ASSERT_GT(around.segmentCount, 0);
+    MemoryCanvas small(68, 68, WHITE_BRUSH);
+    SendMessageA(compact->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(small.dc), 0);
+    const XBackground::Segment& s = around.segments[0];
+    EXPECT_EQ(GetPixel(small.dc, s.x0 + 1, s.y0 + 1), face);
+    EXPECT_EQ(GetPixel(small.dc, 34, 34), face);
+    EXPECT_EQ(GetPixel(small.dc, 0, 34), GetNearestColor(dc, GetSysColor(COLOR_BTNSHADOW)));
 }
 
 TEST_F(ImagePreviewTest, CompactPaletteTakesTheFaceColourWithBlackAsWhite) {
