@@ -47,8 +47,6 @@ enum : int32_t {
     kCursorZoomOut = 1230,
 };
 
-const uint8_t kProgressAuto = XProgress::kAuto;
-
 bool IsPresent(const XImage& image) {
     return image.HasPixels();
 }
@@ -358,7 +356,7 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
     // even when its data is damaged.
     if (!IsReadableBitmap(file)) XKMError::Throw(XKMError::kNotBitmap);
 
-    StProgress progress(CreateProgress(kImportProgressTitle, kProgressAuto, true));
+    StProgress progress(CreateProgress(kImportProgressTitle, XProgress::kAuto, true));
     ProgressBegin(GetBitmapHeight(file));
     try {
         if (!ReadBitmap(image, file, kBitmapInk)) XKMError::Throw(XKMError::kNotBitmap);
@@ -422,7 +420,7 @@ void XKMCommand::WriteToneData(XFile& file) {
     XSetStream& stream = writer.stream;
 
     if (IsPresent(toneImage)) {
-        StProgress progress(CreateProgress(kExportProgressTitle, kProgressAuto, true));
+        StProgress progress(CreateProgress(kExportProgressTitle, XProgress::kAuto, true));
         ProgressBegin(toneImage.Height());
         XToneDataExport::WriteImage(stream, km::kItemToneImage, toneImage);
     }
