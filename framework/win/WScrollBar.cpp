@@ -41,14 +41,7 @@ int32_t WScrollBar::GetPosition() const {
 }
 
 void WScrollBar::SetState(int32_t position, int32_t maximum, int32_t page) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof(SCROLLINFO);
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    info.nMin = 0;
-    info.nMax = maximum;
-    info.nPage = static_cast<UINT>(page);
-    info.nPos = position;
-    SetScrollInfo(hwnd, SB_CTL, &info, TRUE);
+    SetScrollState(hwnd, SB_CTL, SIF_RANGE | SIF_PAGE | SIF_POS, maximum, page, position);
     if (maximum >= page) {
         Enable();
     } else {
