@@ -18,8 +18,7 @@ namespace {
 
 const int kMenuId = 108;
 const int kIconId = 100;
-const int kNoId = -1;        // labels and the size grip are never addressed
-const int kInfoFrame = 905;  // the tone information frame
+const int kNoId = -1;  // labels and the size grip are never addressed
 
 // Menu entries.
 const int kMenuImportTone = 40001;
@@ -230,7 +229,7 @@ void WKMWindow::CreateControls() {
     // The tone information frame and its fields.
     const int32_t frameTop = client.top + kFrameDrop;
     auto* frame = new WFrameControl(hwnd, second, frameTop, client.right - kFrameInset - second,
-                                    client.bottom - kUnit - frameTop, kInfoFrame, 1, 0);
+                                    client.bottom - kUnit - frameTop, km::kInfoFrame, 1, 0);
     frame->SetFont(GuiFont());
     frame->SetText("网纸信息");
     for (const Field& field : kFields) MakeField(hwnd, field, second, frameTop);

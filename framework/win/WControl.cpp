@@ -10,13 +10,6 @@ HWND gTooltips = nullptr;
 // The size of the tool record that the add- and delete-tool messages take.
 const UINT kToolInfoSize = 44;
 
-int SignedLow(LPARAM value) {
-    return static_cast<int16_t>(LOWORD(value));
-}
-int SignedHigh(LPARAM value) {
-    return static_cast<int16_t>(HIWORD(value));
-}
-
 LPARAM JoinPoint(int x, int y) {
     return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
 }

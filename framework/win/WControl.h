@@ -87,6 +87,11 @@ class WControl : public WWindow {
     const XRect& GetLayoutRect() const { return layoutRect; }
 
   protected:
+    // The coordinates a mouse message packs into its lParam; both are signed,
+    // so positions left of or above the control come out negative.
+    static int SignedLow(LPARAM value) { return static_cast<int16_t>(LOWORD(value)); }
+    static int SignedHigh(LPARAM value) { return static_cast<int16_t>(HIWORD(value)); }
+
     WNDPROC previousProc = nullptr;  // null when the window used the framework procedure
     bool anchored = true;
     uint8_t horizontalAnchor = 0;

@@ -3,17 +3,6 @@
 #include "imaging/win/WObject.h"
 #include "imaging/win/WWindowDC.h"
 
-namespace {
-
-int SignedLow(LPARAM value) {
-    return static_cast<int16_t>(LOWORD(value));
-}
-int SignedHigh(LPARAM value) {
-    return static_cast<int16_t>(HIWORD(value));
-}
-
-}  // namespace
-
 WPaintControl::WPaintControl(HWND parent, int32_t x, int32_t y, int32_t width, int32_t height,
                              int id, int horizontalAnchor, int verticalAnchor, int tooltipTextId)
     : WControl(nullptr, parent, x, y, width, height, WS_CHILD | WS_VISIBLE, 0, id, horizontalAnchor,
