@@ -9,8 +9,8 @@ import xml.etree.ElementTree as ET
 
 passed = failed = skipped = 0
 crashed = []
-for spec in sys.argv[1:]:
-    folder, _, expected = spec.partition("=")
+for argument in sys.argv[1:]:
+    folder, _, expected = argument.partition("=")
     names = [n for n in expected.split(",") if n]
     for name in names:
         path = os.path.join(folder, name + ".xml")
