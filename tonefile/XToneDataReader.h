@@ -53,15 +53,37 @@ struct XToneItem {
     XToneImageItem image;  // type 1
 };
 
+// Receives the pixels of one image item while its rows are inflated, so the
+// image need not be held whole.
+class XToneImageSink {
+  public:
+    virtual ~XToneImageSink() {}
+    // Once, before the rows: the item's fields are read and within limits.
+    virtual void Begin(const XToneImageItem& image) = 0;
+    // Stored row r (0 to storedHeight - 1) as raw pixels, storedWidth x
+    // pixelBytes bytes: image row r, or image column r when transposed.
+    virtual void Row(int32_t r, const uint8_t* row) = 0;
+};
+
 // Reads a whole tone data file: checks the magic, walks the items and
 // decodes integers, texts and images (inflating, unfiltering, unpacking and
 // turning transposed images back). A damaged or foreign file raises
-// XToneDataError; file errors pass through.
+// XToneDataError; file errors pass through. Images larger than this program
+// writes (sides beyond kLargestSide, beyond kLargestThumbnailSide for the
+// thumbnail, or other than 1 or 3 bytes per pixel) are refused from their
+// fields, before anything is inflated, and no image inflates to more than
+// its fields promise.
 class XToneDataReader {
   public:
+    static constexpr uint32_t kLargestSide = 30000;
+    static constexpr uint32_t kLargestThumbnailSide = 48;
+
     // With decodePixels false, images are still inflated and checked but
     // their pixels are not kept.
     explicit XToneDataReader(XFile& file, bool decodePixels = true);
+    // Hands the rows of the first image item with the id to the sink and
+    // keeps no pixels; the other images are inflated and checked only.
+    XToneDataReader(XFile& file, uint32_t id, XToneImageSink& sink);
 
     const std::vector<XToneItem>& Items() const { return items; }
     // The first item with the id; null when there is none.
@@ -69,6 +91,10 @@ class XToneDataReader {
     int32_t FileLength() const { return length; }
 
   private:
+    // Reads every item; the sink (may be null) receives the rows of the
+    // first image item with sinkId.
+    void Read(XFile& file, bool decodePixels, uint32_t sinkId, XToneImageSink* sink);
+
     std::vector<XToneItem> items;
     int32_t length = 0;
 };
