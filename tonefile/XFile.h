@@ -53,11 +53,16 @@ class XFile {
     virtual void SetPath(const XString& path) { (void)path; }
     virtual void GetPath(XString& path) { path = ""; }
 
+    // Whether output to a path where nothing exists yet also goes through a
+    // temporary sibling rather than being written in place.
+    virtual bool StagesNewFiles() { return false; }
+    // A new empty hidden file beside this one that output goes to before it
+    // replaces this file; owned by the caller. Here: named by the first free
+    // decimal number.
+    virtual XFile* MakeTempSibling();
+
     void ToChildFolder(const XString& name);
     void ToChildFile(const XString& name);
-    // A new empty hidden file beside this one, named by the first free
-    // decimal number; owned by the caller.
-    XFile* MakeTempSibling();
 
   private:
     static Factory factory;

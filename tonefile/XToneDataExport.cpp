@@ -37,15 +37,15 @@ void XToneDataExport::Finish() {
 }
 
 void WriteReplacing(XFile& target, const std::function<void(XFile& written)>& write) {
-    const bool existed = target.Exists();
+    const bool staged = target.Exists() || target.StagesNewFiles();
     XFile* written = &target;
-    if (existed) {
+    if (staged) {
         written = target.MakeTempSibling();
     } else {
         target.CreateFile();
     }
-    StTempFile guard(&target, written, existed);
+    StTempFile guard(&target, written, staged);
     write(*written);
-    if (existed) target.ReplaceWith(*written);
+    if (staged) target.ReplaceWith(*written);
     guard.SetDone();
 }

@@ -40,9 +40,9 @@ class XToneDataExport {
     XSetStream stream;
 };
 
-// Writes a file the safe way: when the target exists the bytes go to a new
-// hidden sibling that replaces the target only once complete; otherwise the
-// target is created and written directly. When `write` or the replacement
-// throws, the file being written is deleted (errors of that delete are
-// swallowed) and the first error continues.
+// Writes a file the safe way: when the target exists (or the platform stages
+// every output) the bytes go to a new hidden sibling that replaces the target
+// only once complete; otherwise the target is created and written directly.
+// When `write` or the replacement throws, the file being written is deleted
+// (errors of that delete are swallowed) and the first error continues.
 void WriteReplacing(XFile& target, const std::function<void(XFile& written)>& write);

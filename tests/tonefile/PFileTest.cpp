@@ -23,7 +23,7 @@ TEST(PFile, ParentTable) {
     };
     const Case cases[] = {
         {"/work/a.tdt", "/work"}, {"/work", "/"}, {"/", "/"},       {"/work/dir/", "/work"},
-        {"a.tdt", nullptr},       {"", nullptr},  {"rel/x", "rel"},
+        {"a.tdt", "."},           {"", nullptr},  {"rel/x", "rel"}, {".", nullptr},
     };
     for (const Case& c : cases) {
         PFile f(c.path);
@@ -143,8 +143,9 @@ TEST(PFile, ReplaceWithKeepsTheTargetsMode) {
     ASSERT_EQ(stat((folder / "target").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadWholeFile(folder / "target"), std::vector<uint8_t>{2});
-    // Replacing a target that is not there raises and keeps the source.
-    PFile missing((folder / "missing").c_str());
+    // Replacing a target in a folder that is not there raises and keeps the
+    // source.
+    PFile missing((folder / "missing/t").c_str());
     PFile other((folder / "target").c_str());
     EXPECT_THROW(missing.ReplaceWith(other), PError);
     EXPECT_TRUE(FileExists(folder / "target"));

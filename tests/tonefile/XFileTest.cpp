@@ -98,7 +98,8 @@ TEST(XFile, TempSiblingTakesTheFirstFreeNumber) {
         TempFolder folder;
         for (const std::string& name : c.before) WriteWholeFile(folder / name, {9});
         std::unique_ptr<XFile> target(NewFile(folder / "target"));
-        std::unique_ptr<XFile> temp(target->MakeTempSibling());
+        // The numbering every platform may use; POSIX names its own.
+        std::unique_ptr<XFile> temp(target->XFile::MakeTempSibling());
         ASSERT_NE(temp, nullptr);
         EXPECT_EQ(PathOf(*temp), folder / c.name);
         EXPECT_TRUE(ReadWholeFile(folder / c.name).empty()) << c.name;
@@ -141,7 +142,7 @@ TEST(StTempFile, DeletesUnfinishedOutputAndKeepsFinishedOutput) {
     TempFolder folder;
     std::unique_ptr<XFile> target(NewFile(folder / "target"));
     try {
-        StTempFile guard(target.get(), target->MakeTempSibling(), true);
+        StTempFile guard(target.get(), target->XFile::MakeTempSibling(), true);
         EXPECT_TRUE(FileExists(folder / "0"));
         throw XError(XError::kCancelled);
     } catch (const XError& error) {

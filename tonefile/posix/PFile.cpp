@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "framework/XError.h"
 #include "tonefile/XPath.h"
 #include "tonefile/posix/PError.h"
 #include "tonefile/posix/PStream.h"
@@ -18,6 +20,35 @@
 namespace {
 
 constexpr char kSeparator = '/';
+// Temporary siblings take the attempts below this one.
+constexpr int32_t kTempAttempts = 100000;
+// The longest name a folder entry may have on common file systems.
+constexpr int32_t kLongestName = 255;
+
+// The name of temporary sibling number n of a target: ".NAME.tmp", then
+// ".NAME-2.tmp" and so on, the target's name shortened (at a character
+// boundary) when the whole would be too long for a folder entry.
+XString TempName(const XString& name, int32_t n) {
+    XString suffix(".tmp");
+    if (n > 0) {
+        XString number;
+        number.FromInt(n + 1);
+        suffix = XString("-");
+        suffix.Append(number);
+        suffix.Append(XString(".tmp"));
+    }
+    int32_t kept = name.Length();
+    const int32_t room = kLongestName - 1 - suffix.Length();
+    if (kept > room) {
+        kept = room;
+        // Never cut inside a UTF-8 sequence.
+        while (kept > 0 && (static_cast<uint8_t>(name.CStr()[kept]) & 0xC0) == 0x80) --kept;
+    }
+    XString temp(".");
+    temp.Append(XString(name.CStr(), kept));
+    temp.Append(suffix);
+    return temp;
+}
 
 // Closes a folder listing when the scope ends.
 class StFolder {
@@ -50,7 +81,14 @@ void PFile::ToRoot() {
 
 void PFile::ToParent() {
     if (IsRoot()) return;
-    if (!XPath::CutLast(path, kSeparator)) PError::Throw(ENOENT);
+    if (!XPath::CutLast(path, kSeparator)) {
+        // A name without a folder lives in the current folder.
+        if (path.IsEmpty() || path == XString(".") || path == XString("..")) {
+            PError::Throw(ENOENT);
+        }
+        path = ".";
+        return;
+    }
     if (path.IsEmpty()) path = "/";
 }
 
@@ -75,7 +113,8 @@ void PFile::ListFolder(std::vector<XString>& names) {
 }
 
 void PFile::SetName(const XString& name) {
-    if (path.IsEmpty()) {
+    int32_t separator;
+    if (!path.FindLastChar(kSeparator, path.Length(), &separator)) {
         path = name;
         return;
     }
@@ -139,15 +178,58 @@ XFile* PFile::Clone() {
     return new PFile(path.CStr());
 }
 
+XString PFile::ReplacedPath() {
+    struct stat info;
+    if (lstat(path.CStr(), &info) != 0) {
+        if (errno == ENOENT) return path;
+        PError::ThrowErrno();
+    }
+    XString replaced = path;
+    if (S_ISLNK(info.st_mode)) {
+        char* resolved = realpath(path.CStr(), nullptr);
+        // A link that leads nowhere is not a file to write through.
+        if (!resolved) PError::Throw(errno == ENOENT ? EINVAL : errno);
+        replaced = resolved;
+        std::free(resolved);
+        if (stat(replaced.CStr(), &info) != 0) PError::ThrowErrno();
+    }
+    // Devices, pipes, sockets and folders are never replaced by a file.
+    if (!S_ISREG(info.st_mode)) PError::Throw(EINVAL);
+    // A file nobody may write, or this user may not, is read-only.
+    if ((info.st_mode & 0222) == 0 || access(replaced.CStr(), W_OK) != 0) PError::Throw(EACCES);
+    return replaced;
+}
+
+XFile* PFile::MakeTempSibling() {
+    const XString replaced = ReplacedPath();
+    XString name;
+    XPath::GetName(replaced, kSeparator, name);
+    for (int32_t n = 0; n < kTempAttempts; ++n) {
+        std::unique_ptr<PFile> sibling(new PFile(replaced.CStr()));
+        sibling->SetName(TempName(name, n));
+        int descriptor = open(sibling->path.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            close(descriptor);
+            return sibling.release();
+        }
+        if (errno != EEXIST) PError::ThrowErrno();
+    }
+    throw XError(XError::kGeneric);
+}
+
 void PFile::ReplaceWith(XFile& source) {
     PFile* from = dynamic_cast<PFile*>(&source);
     if (!from) return;
+    const XString replaced = ReplacedPath();
     struct stat info;
-    if (stat(path.CStr(), &info) != 0) PError::ThrowErrno();
-    if (chmod(from->path.CStr(), info.st_mode & 07777) != 0) PError::ThrowErrno();
+    if (stat(replaced.CStr(), &info) == 0) {
+        if (chmod(from->path.CStr(), info.st_mode & 07777) != 0) PError::ThrowErrno();
+    } else if (errno != ENOENT) {
+        PError::ThrowErrno();
+    }
     // rename puts the source in place in one step, so the target is never
-    // missing in between.
-    if (rename(from->path.CStr(), path.CStr()) != 0) PError::ThrowErrno();
+    // missing or partly written in between.
+    if (rename(from->path.CStr(), replaced.CStr()) != 0) PError::ThrowErrno();
 }
 
 bool PFile::IsSame(XFile& other) {

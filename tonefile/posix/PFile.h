@@ -3,7 +3,13 @@
 #include "tonefile/XFile.h"
 #include "tonefile/XString.h"
 
-// A file of a POSIX system: paths separated by "/", the root is "/".
+// A file of a POSIX system: paths separated by "/", the root is "/"; a name
+// without a folder lives in the current folder. Output never goes to its
+// final name directly: it goes to a hidden sibling named after the target
+// that replaces the target in one step once complete. A target that is a
+// link to a regular file is followed, so the linked file is replaced and the
+// link kept; any other target that exists and is not a regular file is
+// refused (EINVAL), and so is a read-only one (EACCES).
 class PFile : public XFile {
   public:
     PFile() = default;
@@ -31,12 +37,21 @@ class PFile : public XFile {
     // Names decide visibility here; there is no attribute to set.
     void SetHidden() override {}
     XFile* Clone() override;
+    // Puts the source in the place of this file (or of the file a link here
+    // leads to), with its mode when it exists; a missing target is created.
     void ReplaceWith(XFile& source) override;
     bool IsSame(XFile& other) override;
+    bool StagesNewFiles() override { return true; }
+    // ".NAME.tmp" beside the target (".NAME-2.tmp" and so on when taken).
+    XFile* MakeTempSibling() override;
     XStream* OpenStream(uint8_t mode) override;
     void SetPath(const XString& newPath) override { path = newPath; }
     void GetPath(XString& out) override { out = path; }
 
   private:
+    // The path output to this file replaces: this one, or for a link the
+    // file it leads to. Raises when that must not be replaced.
+    XString ReplacedPath();
+
     XString path;
 };

@@ -12,15 +12,30 @@
 #include "tonefile/posix/PError.h"
 
 PStream::PStream(const char* path, uint8_t mode) : XStream(mode) {
-    int flags = (mode == kWrite ? O_WRONLY : O_RDONLY) | O_CLOEXEC;
+    // Not blocking while opening, so a pipe without a partner cannot hold the
+    // program; only regular files are streamed.
+    int flags = (mode == kWrite ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NONBLOCK;
     do {
         descriptor = open(path, flags);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) PError::ThrowErrno();
+    struct stat info;
+    int number = 0;
+    if (fstat(descriptor, &info) != 0) {
+        number = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        number = EINVAL;
+    } else if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        number = errno;
+    }
+    if (number != 0) {
+        close(descriptor);
+        PError::Throw(number);
+    }
     // Files are not shared, as on Windows: a second stream on the same file
     // fails while this one is open, also within this process.
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        int number = errno == EWOULDBLOCK ? EBUSY : errno;
+        number = errno == EWOULDBLOCK ? EBUSY : errno;
         close(descriptor);
         PError::Throw(number);
     }
