@@ -4,12 +4,15 @@
 #include <string>
 
 #include "app/XKMSettings.h"
+#include "app/cli/CliFiles.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
+#include "framework/XProgress.h"
 #include "tonefile/XBuffer.h"
 #include "tonefile/XFile.h"
+#include "tonefile/XGreyBitmapExport.h"
 #include "tonefile/XSetStream.h"
 #include "tonefile/XStream.h"
 #include "tonefile/XToneDataExport.h"
@@ -97,7 +100,10 @@ std::string Meaning(uint32_t id, int32_t value) {
             return Format("%.4f pixels per line", fixed);
         case km::kItemWidthPeriod:
         case km::kItemHeightPeriod:
-            return Format("%.4g pixels", fixed);
+            // Whole pixel counts as they are written; a fraction only when a
+            // file holds one.
+            if (value % 65536 == 0) return std::to_string(value / 65536) + " pixels";
+            return Format("%.4f pixels", fixed);
         case km::kItemDensityFrom:
         case km::kItemDensityTo:
             return Format("%.2f %%", fixed * 100.0);
@@ -108,9 +114,53 @@ std::string Meaning(uint32_t id, int32_t value) {
     }
 }
 
+// The length of the well-formed UTF-8 sequence at text[i], 0 when the byte
+// there does not start one (overlong forms, surrogates and values beyond
+// U+10FFFF are not well-formed).
+size_t Utf8Length(const std::string& text, size_t i) {
+    const auto byte = [&text](size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char c = byte(i);
+    if (c < 0x80) return 1;
+    size_t n;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 2; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    }
+    return n;
+}
+
+// A JSON string of UTF-8 text; each byte that is not part of well-formed
+// UTF-8 becomes the replacement character, written as \ufffd.
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            const size_t n = Utf8Length(text, i);
+            if (n == 0) {
+                out += "\\ufffd";
+                ++i;
+            } else {
+                out.append(text, i, n);
+                i += n;
+            }
+            continue;
+        }
+        ++i;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -232,43 +282,16 @@ void PrintJson(const std::string& path, const XToneDataReader& reader, FILE* out
     std::fprintf(out, "\n  ]\n}\n");
 }
 
-void PutLE(std::vector<uint8_t>& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
+// The title of the console progress while an image is extracted: "提取图像"
+// in the interface's code page.
+const char kExtractTitle[] = "\xcc\xe1\xc8\xa1\xcd\xbc\xcf\xf1";
 
-// An 8-bit grey bitmap of the ink samples, turned back into grey.
-std::vector<uint8_t> GreyBitmap(const XToneImageItem& image) {
-    const uint32_t width = static_cast<uint32_t>(image.width);
-    const uint32_t height = static_cast<uint32_t>(image.height);
-    const uint32_t rowBytes = (width + 3) & ~3u;
-    const uint32_t paletteBytes = 256 * 4;
-    const uint32_t offset = 14 + 40 + paletteBytes;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(offset + static_cast<size_t>(rowBytes) * height);
-    bytes.push_back('B');
-    bytes.push_back('M');
-    PutLE(bytes, offset + rowBytes * height, 4);
-    PutLE(bytes, 0, 4);  // reserved
-    PutLE(bytes, offset, 4);
-    PutLE(bytes, 40, 4);
-    PutLE(bytes, width, 4);
-    PutLE(bytes, height, 4);
-    PutLE(bytes, 1, 2);  // planes
-    PutLE(bytes, 8, 2);  // bits per pixel
-    PutLE(bytes, 0, 4);  // uncompressed
-    PutLE(bytes, rowBytes * height, 4);
-    PutLE(bytes, 0, 4);  // no resolution is stored in a tone data file
-    PutLE(bytes, 0, 4);
-    PutLE(bytes, 256, 4);
-    PutLE(bytes, 0, 4);
-    for (uint32_t i = 0; i < 256; ++i) PutLE(bytes, i | i << 8 | i << 16, 4);
-    const uint32_t pixelBytes = image.pixelBytes;
-    for (uint32_t y = height; y-- > 0;) {
-        const uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * width * pixelBytes;
-        for (uint32_t x = 0; x < width; ++x) bytes.push_back(255 - row[x * pixelBytes]);
-        for (uint32_t x = width; x < rowBytes; ++x) bytes.push_back(0);
-    }
-    return bytes;
+// Reports a file that is not a readable tone data file, naming the command
+// and the file.
+int ReportUnreadable(const char* command, const std::string& path, const XToneDataError& error,
+                     FILE* err) {
+    std::fprintf(err, "kelpmill-cli %s: %s: %s\n", command, path.c_str(), error.reason.c_str());
+    return kExitError;
 }
 
 }  // namespace
@@ -282,16 +305,21 @@ int Inspect(const std::vector<std::string>& args, FILE* out, FILE* err) {
         return kExitUsage;
     }
     const std::string& path = parsed.positional[0];
-    std::unique_ptr<XFile> file(NewFile(path));
-    if (!file->Exists() || file->IsFolder()) {
-        std::fprintf(err, "kelpmill-cli inspect: %s: no such file\n", path.c_str());
+    const std::string refusal = InputRefusal(path);
+    if (!refusal.empty()) {
+        std::fprintf(err, "kelpmill-cli inspect: %s\n", refusal.c_str());
         return kExitError;
     }
-    XToneDataReader reader(*file, false);
-    if (parsed.Flag("--json")) {
-        PrintJson(path, reader, out);
-    } else {
-        PrintText(path, reader, out);
+    std::unique_ptr<XFile> file(NewFile(path));
+    try {
+        XToneDataReader reader(*file, false);
+        if (parsed.Flag("--json")) {
+            PrintJson(path, reader, out);
+        } else {
+            PrintText(path, reader, out);
+        }
+    } catch (const XToneDataError& error) {
+        return ReportUnreadable("inspect", path, error, err);
     }
     return kExitOk;
 }
@@ -311,34 +339,44 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
         return kExitUsage;
     }
     const std::string& path = parsed.positional[0];
+    const std::string& output = parsed.Value("-o");
+    std::string refusal = InputRefusal(path);
+    if (refusal.empty()) refusal = OutputRefusal(output, {path});
+    if (!refusal.empty()) {
+        std::fprintf(err, "kelpmill-cli extract: %s\n", refusal.c_str());
+        return kExitError;
+    }
+    const uint32_t id = static_cast<uint32_t>(std::atoi(item.c_str()));
     std::unique_ptr<XFile> file(NewFile(path));
-    if (!file->Exists() || file->IsFolder()) {
-        std::fprintf(err, "kelpmill-cli extract: %s: no such file\n", path.c_str());
-        return kExitError;
+    // The rows become the bitmap's rows while they are inflated; Ctrl-C
+    // stops the work at the next row, and long work shows its progress.
+    StProgress progress(
+        new ConsoleProgress(kExtractTitle, XProgress::kAuto, true, ConsoleProgress::Terminal(err)));
+    XGreyBitmapExport bitmap;
+    try {
+        XToneDataReader reader(*file, id, bitmap);
+        const XToneItem* found = reader.Find(id);
+        if (!found || found->type != XToneDataExport::kImage) {
+            std::fprintf(err, "kelpmill-cli extract: %s holds no item %s\n", path.c_str(),
+                         item.c_str());
+            return kExitError;
+        }
+    } catch (const XToneDataError& error) {
+        return ReportUnreadable("extract", path, error, err);
     }
-    XToneDataReader reader(*file, true);
-    const XToneItem* found = reader.Find(static_cast<uint32_t>(std::atoi(item.c_str())));
-    if (!found || found->type != XToneDataExport::kImage) {
-        std::fprintf(err, "kelpmill-cli extract: %s holds no item %s\n", path.c_str(),
-                     item.c_str());
-        return kExitError;
-    }
-    if (found->image.empty || found->image.pixels.empty()) {
+    if (!bitmap.HasPixels()) {
         std::fprintf(err, "kelpmill-cli extract: item %s has no pixels\n", item.c_str());
         return kExitError;
     }
-    const std::vector<uint8_t> bytes = GreyBitmap(found->image);
-    // Decoding polls nothing; an interrupt that came meanwhile still stops
-    // the tool before it writes.
     if (ConsoleProgress::Interrupted()) return kExitCancelled;
-    std::unique_ptr<XFile> target(NewFile(parsed.Value("-o")));
-    WriteReplacing(*target, [&bytes](XFile& written) {
+    std::unique_ptr<XFile> target(NewFile(output));
+    WriteReplacing(*target, [&bitmap](XFile& written) {
         XSetStream stream(written);
-        stream.PutBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+        bitmap.Write(stream);
         stream.Flush();
         stream.Stream().SetLength(stream.Position());
     });
-    std::fprintf(out, "%s\n", parsed.Value("-o").c_str());
+    std::fprintf(out, "%s\n", output.c_str());
     return kExitOk;
 }
 

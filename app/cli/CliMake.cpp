@@ -5,19 +5,12 @@
 #include "app/XKMCommand.h"
 #include "app/XKMIds.h"
 #include "app/XKMSettings.h"
+#include "app/cli/CliFiles.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
 #include "tonefile/XFile.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define KELPMILL_ISATTY(f) _isatty(_fileno(f))
-#else
-#include <unistd.h>
-#define KELPMILL_ISATTY(f) isatty(fileno(f))
-#endif
 
 namespace cli {
 
@@ -50,7 +43,7 @@ class Maker {
     explicit Maker(FILE* err) {
         ui = new XHeadlessInterface;
         ui->AddMainWindowControls();
-        FILE* terminal = KELPMILL_ISATTY(err) ? err : nullptr;
+        FILE* terminal = ConsoleProgress::Terminal(err);
         ui->SetProgressMaker([terminal](const XString& title, uint8_t mode, bool cancellable) {
             return new ConsoleProgress(title, mode, cancellable, terminal);
         });
@@ -178,14 +171,16 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
     }
     Maker maker(err);
     try {
+        std::vector<std::string> inputs = {parsed.positional[0]};
+        if (parsed.Has("--thumbnail")) inputs.push_back(parsed.Value("--thumbnail"));
+        for (const std::string& input : inputs) {
+            const std::string refusal = InputRefusal(input);
+            if (!refusal.empty()) throw Refusal{refusal, kExitError};
+        }
         std::unique_ptr<XFile> tone(NewFile(parsed.positional[0]));
-        if (!tone->Exists()) throw Refusal{parsed.positional[0] + ": no such file", kExitError};
         maker.Run(km::kImportTone, tone.get());
         if (parsed.Has("--thumbnail")) {
             std::unique_ptr<XFile> thumbnail(NewFile(parsed.Value("--thumbnail")));
-            if (!thumbnail->Exists()) {
-                throw Refusal{parsed.Value("--thumbnail") + ": no such file", kExitError};
-            }
             maker.Run(km::kImportThumbnail, thumbnail.get());
         }
         if (parsed.Has("--expression")) {
@@ -219,6 +214,8 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
         maker.Run(km::kValidate, &valid);
         const std::string output =
             parsed.Has("-o") ? parsed.Value("-o") : DefaultOutput(maker.Command());
+        const std::string refusal = OutputRefusal(output, inputs);
+        if (!refusal.empty()) throw Refusal{refusal, kExitError};
         std::unique_ptr<XFile> target(NewFile(output));
         maker.Run(km::kGenerate, target.get());
         std::fprintf(out, "%s\n", output.c_str());

@@ -7,6 +7,14 @@
 #include "app/cli/CliText.h"
 #include "framework/XError.h"
 
+#ifdef _WIN32
+#include <io.h>
+#define KELPMILL_ISATTY(f) _isatty(_fileno(f))
+#else
+#include <unistd.h>
+#define KELPMILL_ISATTY(f) isatty(fileno(f))
+#endif
+
 namespace cli {
 
 namespace {
@@ -35,6 +43,15 @@ ConsoleProgress::~ConsoleProgress() {
 
 void ConsoleProgress::CatchInterrupts() {
     std::signal(SIGINT, OnInterrupt);
+    // Being asked to end, or losing the terminal, cancels the same way.
+    std::signal(SIGTERM, OnInterrupt);
+#ifdef SIGHUP
+    std::signal(SIGHUP, OnInterrupt);
+#endif
+}
+
+FILE* ConsoleProgress::Terminal(FILE* file) {
+    return KELPMILL_ISATTY(file) ? file : nullptr;
 }
 
 bool ConsoleProgress::Interrupted() {

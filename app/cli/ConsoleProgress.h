@@ -16,10 +16,12 @@ class ConsoleProgress : public XProgress {
     ConsoleProgress(const XString& title, uint8_t mode, bool cancellable, FILE* terminal);
     ~ConsoleProgress() override;
 
-    // Routes the interrupt signal to the cancellation; until then an
-    // interrupt ends the program as usual.
+    // Routes the interrupt, termination and hang-up signals to the
+    // cancellation; until then they end the program as usual.
     static void CatchInterrupts();
     static bool Interrupted();
+    // The file when it is a terminal, where a bar may be drawn; else null.
+    static FILE* Terminal(FILE* file);
     // True once some progress threw the cancellation.
     static bool CancelledWork();
     // Forgets an interrupt and the cancellation it caused.

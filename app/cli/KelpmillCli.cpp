@@ -1,6 +1,8 @@
 #include "app/cli/KelpmillCli.h"
 
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "app/XKMError.h"
 #include "app/cli/CliSupport.h"
@@ -143,7 +145,16 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err) {
     } catch (const XError& error) {
         XString text;
         if (!error.GetMessageText(text)) return kExitCancelled;
-        std::fprintf(err, "kelpmill-cli: %s\n", MessageToUtf8(text).c_str());
+        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(), MessageToUtf8(text).c_str());
+        return kExitError;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(err, "kelpmill-cli %s: not enough memory\n", command.c_str());
+        return kExitError;
+    } catch (const std::exception& error) {
+        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(), error.what());
+        return kExitError;
+    } catch (...) {
+        std::fprintf(err, "kelpmill-cli %s: unexpected failure\n", command.c_str());
         return kExitError;
     }
     std::fprintf(err, "kelpmill-cli: unknown command \"%s\" (try --help)\n", command.c_str());

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Checks of the files named on kelpmill-cli's command line, made before
+// anything is read or written. Each answer is "PATH: what is wrong" for the
+// command to report, or empty when the file may be used.
+namespace cli {
+
+// An input must be a regular file (or a link to one), so reading never
+// waits on a pipe or a device.
+std::string InputRefusal(const std::string& path);
+
+// An output may be new; what exists there must be a regular file that may
+// be written (a link to one stands for the file it leads to, which is
+// replaced) and none of the inputs, however the paths are spelled.
+std::string OutputRefusal(const std::string& path, const std::vector<std::string>& inputs);
+
+}  // namespace cli
