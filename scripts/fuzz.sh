@@ -35,10 +35,10 @@ report() {
 XML
 }
 
-# fuzz NAME HARNESS SEED-FOLDER...
+# fuzz NAME HARNESS MEMORY-LIMIT-MB SEED-FOLDER...
 fuzz() {
-  local name=$1 harness=$2
-  shift 2
+  local name=$1 harness=$2 memory=$3
+  shift 3
   local binary="$out/fuzz-$name" corpus="$out/corpus-$name" log="$out/fuzz-$name.log"
   local start=$SECONDS
   mkdir -p "$corpus"
@@ -51,8 +51,10 @@ fuzz() {
     return
   fi
   echo "fuzz-$name: $runs runs"
-  if "$binary" -runs="$runs" -seed=1 -max_len=65536 -rss_limit_mb=2048 \
-      -artifact_prefix="$out/" "$corpus" "$@" >>"$log" 2>&1; then
+  # A small quarantine keeps the sanitizer's own memory well inside the limit.
+  if ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16} "$binary" -runs="$runs" -seed=1 \
+      -max_len=65536 -rss_limit_mb="$memory" -artifact_prefix="$out/" "$corpus" "$@" \
+      >>"$log" 2>&1; then
     report "$name" $((SECONDS - start))
   else
     tail -40 "$log"
@@ -61,6 +63,9 @@ fuzz() {
   fi
 }
 
-fuzz bmp tests/fuzz/BitmapFuzz.cpp tests/data/bmp/valid tests/data/bmp/malformed
-fuzz prefs tests/fuzz/PreferencesFuzz.cpp tests/data/prefs
+fuzz bmp tests/fuzz/BitmapFuzz.cpp 2048 tests/data/bmp/valid tests/data/bmp/malformed
+fuzz prefs tests/fuzz/PreferencesFuzz.cpp 2048 tests/data/prefs
+# The reader inflates row by row whatever the image; a file that made it
+# allocate for what its fields cannot hold fails on the memory limit.
+fuzz tdt tests/fuzz/ToneDataFuzz.cpp 512 tests/data/tdt/valid tests/data/tdt/hostile
 exit $status

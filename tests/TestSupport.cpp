@@ -7,12 +7,19 @@
 #include "tonefile/XFile.h"
 
 #ifdef _WIN32
+#include <direct.h>
+
 #include "framework/win/WinApi.h"
 #include "tonefile/win/WFile.h"
 #else
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "tonefile/posix/PFile.h"
 #endif
@@ -163,3 +170,46 @@ std::vector<std::string> ListNames(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+StWorkingFolder::StWorkingFolder(const std::string& folder) {
+    char buffer[4096];
+#ifdef _WIN32
+    if (_getcwd(buffer, sizeof buffer)) saved = buffer;
+    if (_chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter " + folder);
+#else
+    if (getcwd(buffer, sizeof buffer)) saved = buffer;
+    if (chdir(folder.c_str()) != 0) throw std::runtime_error("cannot enter " + folder);
+#endif
+}
+
+StWorkingFolder::~StWorkingFolder() {
+#ifdef _WIN32
+    if (_chdir(saved.c_str()) != 0) std::perror("chdir");
+#else
+    if (chdir(saved.c_str()) != 0) std::perror("chdir");
+#endif
+}
+
+#ifndef _WIN32
+struct FifoPartner::Worker {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+FifoPartner::FifoPartner(const std::string& fifo, bool writer) : worker(new Worker) {
+    Worker* w = worker;
+    w->thread = std::thread([w, fifo, writer] {
+        while (!w->stop) {
+            const int descriptor = open(fifo.c_str(), (writer ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+            if (descriptor >= 0) close(descriptor);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+FifoPartner::~FifoPartner() {
+    worker->stop = true;
+    worker->thread.join();
+    delete worker;
+}
+#endif

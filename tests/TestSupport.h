@@ -61,3 +61,32 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool FileExists(const std::string& path);
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> ListNames(const std::string& folder);
+
+// Makes the folder the working folder for a scope.
+class StWorkingFolder {
+  public:
+    explicit StWorkingFolder(const std::string& folder);
+    StWorkingFolder(const StWorkingFolder&) = delete;
+    StWorkingFolder& operator=(const StWorkingFolder&) = delete;
+    ~StWorkingFolder();
+
+  private:
+    std::string saved;
+};
+
+#ifndef _WIN32
+// Opens and closes the other end of a FIFO, over and over, until destroyed:
+// code that wrongly waits in open() on the FIFO is released (and then reads
+// an empty stream) instead of hanging the tests.
+class FifoPartner {
+  public:
+    FifoPartner(const std::string& fifo, bool writer);
+    FifoPartner(const FifoPartner&) = delete;
+    FifoPartner& operator=(const FifoPartner&) = delete;
+    ~FifoPartner();
+
+  private:
+    struct Worker;
+    Worker* worker;  // owned
+};
+#endif

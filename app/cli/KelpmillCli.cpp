@@ -12,6 +12,10 @@
 #include "tonefile/XFile.h"
 #include "tonefile/XString.h"
 
+#ifdef _WIN32
+#include "framework/win/WinApi.h"
+#endif
+
 namespace cli {
 
 namespace {
@@ -95,6 +99,13 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<std:
 XFile* NewFile(const std::string& path) {
     std::string bytes;
     if (!FromUtf8(path, kSystem, bytes)) bytes = path;
+#ifdef _WIN32
+    // Windows files find their folder only in a full path; a bare name is
+    // in the current folder.
+    char full[MAX_PATH];
+    const DWORD n = GetFullPathNameA(bytes.c_str(), MAX_PATH, full, nullptr);
+    if (n > 0 && n < MAX_PATH) bytes.assign(full, n);
+#endif
     XFile* file = XFile::New();
     file->SetPath(XString(bytes.data(), static_cast<int32_t>(bytes.size())));
     return file;

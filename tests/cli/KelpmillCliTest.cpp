@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "../app/AppTestSupport.h"
+#include "../tonefile/ToneDataBytes.h"
 #include "TestSupport.h"
 #include "app/XKMIds.h"
 #include "app/cli/ConsoleProgress.h"
@@ -30,12 +39,19 @@ std::string Drain(FILE* file) {
     return text;
 }
 
+#ifdef SIGHUP
+const int kCancellingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+#else
+const int kCancellingSignals[] = {SIGINT, SIGTERM};
+#endif
+
 Result RunCli(const std::vector<std::string>& args) {
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
     Result result;
     result.code = cli::Run(args, out, err);
-    std::signal(SIGINT, SIG_DFL);  // the tool catches interrupts; the tests do not
+    // The tool catches interrupts and termination; the tests do not.
+    for (int signal : kCancellingSignals) std::signal(signal, SIG_DFL);
     result.out = Drain(out);
     result.err = Drain(err);
     return result;
@@ -215,6 +231,204 @@ TEST_F(Cli, AnInterruptCancelsWithoutLeavingAFile) {
     EXPECT_EQ(result.code, 130);
     EXPECT_FALSE(FileExists(out));
 }
+
+TEST_F(Cli, HostileToneFilesAreRefusedWithAMessageAndNoOutput) {
+    const std::string out = folder / "out.bmp";
+    for (const char* name : {"overflow", "tall", "wide", "thumbnail", "pixelbytes"}) {
+        const std::string path = SourcePath(std::string("tests/data/tdt/hostile/") + name + ".tdt");
+        const std::string item = std::string(name) == "thumbnail" ? "112" : "111";
+        Result shown = RunCli({"inspect", path});
+        EXPECT_EQ(shown.code, 1) << name;
+        EXPECT_TRUE(Contains(shown.err, "kelpmill-cli inspect: " + path + ": item " + item))
+            << shown.err;
+        Result extracted = RunCli({"extract", path, "--item", item, "-o", out});
+        EXPECT_EQ(extracted.code, 1) << name;
+        EXPECT_TRUE(Contains(extracted.err, "kelpmill-cli extract: " + path + ": item " + item))
+            << extracted.err;
+        EXPECT_FALSE(FileExists(out)) << name;
+    }
+}
+
+TEST_F(Cli, AnOutputThatIsAnInputIsRefusedHoweverItIsSpelled) {
+    const std::string sep = PathSeparator();
+    const std::string tdt = folder / "t.tdt";
+    ASSERT_EQ(RunCli({"make", tone, "-o", tdt}).code, 0);
+    const std::vector<std::string> inputs = {tone, thumbnail, tdt};
+    std::vector<std::vector<uint8_t>> before;
+    for (const std::string& input : inputs) before.push_back(ReadWholeFile(input));
+    const std::vector<std::vector<std::string>> cases = {
+        {"make", tone, "-o", folder.Path() + sep + "." + sep + "dots.bmp"},
+        {"make", tone, "--thumbnail", thumbnail, "-o",
+         folder / ".." + sep + folder.Path().substr(folder.Path().rfind(sep) + 1) + sep +
+             "thumb.bmp"},
+        {"extract", tdt, "--item", "111", "-o", folder.Path() + sep + "." + sep + "t.tdt"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        Result result = RunCli(args);
+        EXPECT_EQ(result.code, 1) << args.back();
+        EXPECT_TRUE(Contains(result.err, ": is the input ")) << result.err;
+    }
+    for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(ReadWholeFile(inputs[i]), before[i]);
+    EXPECT_EQ(ListNames(folder.Path()),
+              (std::vector<std::string>{"dots.bmp", "t.tdt", "thumb.bmp"}));
+}
+
+TEST_F(Cli, ReadOnlyTargetsAreRefused) {
+    const std::string out = folder / "out.tdt";
+    WriteWholeFile(out, {'o', 'l', 'd'});
+    ASSERT_EQ(chmod(out.c_str(), S_IREAD), 0);
+    Result result = RunCli({"make", tone, "-o", out});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_TRUE(Contains(result.err, "out.tdt: is read-only")) << result.err;
+    EXPECT_EQ(ReadWholeFile(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(ListNames(folder.Path()),
+              (std::vector<std::string>{"dots.bmp", "out.tdt", "thumb.bmp"}));
+    chmod(out.c_str(), S_IREAD | S_IWRITE);
+}
+
+TEST_F(Cli, TerminationAndHangUpCancelLikeAnInterrupt) {
+    const std::string tdt = folder / "t.tdt";
+    ASSERT_EQ(RunCli({"make", tone, "-o", tdt}).code, 0);
+    const std::vector<std::string> before = ListNames(folder.Path());
+    for (int signal : kCancellingSignals) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"make", tone, "-o", folder / "out.tdt"},
+              std::vector<std::string>{"extract", tdt, "--item", "111", "-o",
+                                       folder / "out.bmp"}}) {
+            cli::ConsoleProgress::CatchInterrupts();
+            std::raise(signal);
+            Result result = RunCli(args);
+            cli::ConsoleProgress::ClearInterrupt();
+            EXPECT_EQ(result.code, 130) << signal << " " << args[0];
+            EXPECT_EQ(ListNames(folder.Path()), before) << signal << " " << args[0];
+        }
+    }
+}
+
+TEST_F(Cli, BareOutputNamesReplaceFilesInTheCurrentFolder) {
+    StWorkingFolder inside(folder.Path());
+    for (int round = 0; round < 2; ++round) {
+        Result made = RunCli({"make", "dots.bmp", "-o", "out.tdt"});
+        EXPECT_EQ(made.code, 0) << round << made.err;
+        Result extracted = RunCli({"extract", "out.tdt", "--item", "111", "-o", "out.bmp"});
+        EXPECT_EQ(extracted.code, 0) << round << extracted.err;
+    }
+    EXPECT_EQ(PixelRows(ReadWholeFile("out.bmp")), PixelRows(ReadWholeFile("dots.bmp")));
+    EXPECT_EQ(ListNames("."),
+              (std::vector<std::string>{"dots.bmp", "out.bmp", "out.tdt", "thumb.bmp"}));
+}
+
+TEST_F(Cli, InspectShowsWholeRepeatPeriods) {
+    tdt::Bytes bytes = tdt::Magic();
+    tdt::PutInteger(bytes, 121, 1);
+    tdt::PutInteger(bytes, 126, 30000 << 16);
+    tdt::PutInteger(bytes, 127, (5 << 16) + 32768);
+    const std::string path = folder / "periods.tdt";
+    WriteWholeFile(path, bytes);
+    Result shown = RunCli({"inspect", path});
+    EXPECT_TRUE(Contains(shown.out, "1966080000 = 30000 pixels")) << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "360448 = 5.5000 pixels")) << shown.out;
+    Result json = RunCli({"inspect", path, "--json"});
+    EXPECT_TRUE(Contains(json.out, "\"meaning\": \"30000 pixels\"")) << json.out;
+}
+
+#ifndef _WIN32
+TEST_F(Cli, JsonStaysValidForPathsThatAreNotUtf8) {
+    ASSERT_EQ(RunCli({"make", tone, "-o", folder / "t.tdt"}).code, 0);
+    struct Case {
+        const char* name;
+        const char* json;  // how the name shows in the JSON
+    };
+    const Case cases[] = {{"a\xff.tdt", "a\\ufffd.tdt"},
+                          {"b\xe7\xbd.tdt", "b\\ufffd\\ufffd.tdt"},             // cut short
+                          {"c\xc0\xaf.tdt", "c\\ufffd\\ufffd.tdt"},             // overlong
+                          {"d\xed\xa0\x80.tdt", "d\\ufffd\\ufffd\\ufffd.tdt"},  // surrogate
+                          {"e\xe7\xbd\x91.tdt", "e\xe7\xbd\x91.tdt"}};          // 网, kept
+    for (const Case& c : cases) {
+        const std::string path = folder / c.name;
+        ASSERT_EQ(rename((folder / "t.tdt").c_str(), path.c_str()), 0);
+        Result json = RunCli({"inspect", path, "--json"});
+        EXPECT_EQ(json.code, 0) << json.err;
+        EXPECT_TRUE(Contains(json.out, c.json)) << json.out;
+        ASSERT_EQ(rename(path.c_str(), (folder / "t.tdt").c_str()), 0);
+    }
+}
+
+// What is at the path, as lstat sees it.
+mode_t KindAt(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+TEST_F(Cli, TargetsThatAreNotRegularFilesAreRefused) {
+    const std::string tdt = folder / "t.tdt";
+    ASSERT_EQ(RunCli({"make", tone, "-o", tdt}).code, 0);
+    const std::string fifo = folder / "fifo";
+    const std::string device = folder / "null";
+    const std::string dangling = folder / "dangling";
+    const std::string sub = folder / "sub";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    ASSERT_EQ(symlink("gone", dangling.c_str()), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0777), 0);
+    FifoPartner partner(fifo, false);
+    struct Case {
+        std::string target;
+        const char* message;
+    };
+    const Case cases[] = {{fifo, "is not a regular file"},
+                          {device, "is not a regular file"},
+                          {dangling, "is a link to a file that does not exist"},
+                          {sub, "is a folder"}};
+    const std::vector<std::string> before = ListNames(folder.Path());
+    for (const Case& c : cases) {
+        const mode_t kind = KindAt(c.target);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"make", tone, "-o", c.target},
+              std::vector<std::string>{"extract", tdt, "--item", "111", "-o", c.target}}) {
+            Result result = RunCli(args);
+            EXPECT_EQ(result.code, 1) << c.target;
+            EXPECT_TRUE(Contains(result.err,
+                                 "kelpmill-cli " + args[0] + ": " + c.target + ": " + c.message))
+                << result.err;
+            EXPECT_EQ(KindAt(c.target), kind) << c.target;
+        }
+    }
+    EXPECT_EQ(ListNames(folder.Path()), before);
+}
+
+TEST_F(Cli, ALinkedTargetIsReplacedThroughTheLink) {
+    const std::string real = folder / "real.tdt";
+    const std::string link = folder / "link.tdt";
+    WriteWholeFile(real, {'o', 'l', 'd'});
+    ASSERT_EQ(symlink("real.tdt", link.c_str()), 0);
+    ASSERT_EQ(RunCli({"make", tone, "-o", link}).code, 0);
+    EXPECT_EQ(KindAt(link), S_IFLNK);
+    EXPECT_EQ(RunCli({"inspect", real}).code, 0);
+    EXPECT_EQ(ListNames(folder.Path()),
+              (std::vector<std::string>{"dots.bmp", "link.tdt", "real.tdt", "thumb.bmp"}));
+}
+
+TEST_F(Cli, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    FifoPartner partner(fifo, true);
+    const std::string out = folder / "out";
+    const std::vector<std::vector<std::string>> cases = {
+        {"make", fifo, "-o", out},
+        {"make", tone, "--thumbnail", fifo, "-o", out},
+        {"make", "/dev/zero", "-o", out},
+        {"inspect", fifo},
+        {"extract", fifo, "--item", "111", "-o", out},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        Result result = RunCli(args);
+        EXPECT_EQ(result.code, 1) << args[1];
+        EXPECT_TRUE(Contains(result.err, "is not a regular file")) << result.err;
+        EXPECT_FALSE(FileExists(out));
+    }
+}
+#endif
 
 }  // namespace
 

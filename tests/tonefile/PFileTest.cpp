@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +13,12 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "tonefile/XSetStream.h"
+#include "tonefile/XStream.h"
+#include "tonefile/XToneDataExport.h"
 #include "tonefile/posix/PError.h"
 #include "tonefile/posix/PFile.h"
+#include "tonefile/posix/PStream.h"
 
 namespace {
 
@@ -149,6 +155,126 @@ TEST(PFile, ReplaceWithKeepsTheTargetsMode) {
     PFile other((folder / "target").c_str());
     EXPECT_THROW(missing.ReplaceWith(other), PError);
     EXPECT_TRUE(FileExists(folder / "target"));
+}
+
+// Writes the bytes to the path the safe way; the names in the folder while
+// they are written go to `during`.
+void WriteThrough(const std::string& path, const std::vector<uint8_t>& bytes,
+                  std::vector<std::string>* during = nullptr, const std::string& folder = "") {
+    PFile target(path.c_str());
+    WriteReplacing(target, [&](XFile& written) {
+        if (during) *during = ListNames(folder);
+        XSetStream stream(written);
+        stream.PutBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    });
+}
+
+TEST(PFile, OutputGoesThroughAHiddenSiblingNamedAfterTheTarget) {
+    const std::string longName(253, 'a');
+    struct Case {
+        std::vector<std::string> before;
+        std::string target;
+        std::string temporary;
+    };
+    const Case cases[] = {
+        {{}, "t.tdt", ".t.tdt.tmp"},
+        {{"t.tdt"}, "t.tdt", ".t.tdt.tmp"},
+        {{"t.tdt", ".t.tdt.tmp"}, "t.tdt", ".t.tdt-2.tmp"},
+        {{".t.tdt.tmp", ".t.tdt-2.tmp"}, "t.tdt", ".t.tdt-3.tmp"},
+        {{}, longName, "." + longName.substr(0, 250) + ".tmp"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        for (const std::string& name : c.before) WriteWholeFile(folder / name, {'o', 'l', 'd'});
+        std::vector<std::string> during;
+        WriteThrough(folder / c.target, {1, 2, 3}, &during, folder.Path());
+        // The final name holds the old file or nothing until the new one is whole.
+        std::vector<std::string> expected = c.before;
+        expected.push_back(c.temporary);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(during, expected) << c.temporary;
+        expected = c.before;
+        if (std::find(expected.begin(), expected.end(), c.target) == expected.end()) {
+            expected.push_back(c.target);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(ListNames(folder.Path()), expected) << c.temporary;
+        EXPECT_EQ(ReadWholeFile(folder / c.target), (std::vector<uint8_t>{1, 2, 3}));
+    }
+}
+
+TEST(PFile, BareNamesLiveInTheCurrentFolder) {
+    TempFolder folder;
+    StWorkingFolder inside(folder.Path());
+    WriteThrough("out.tdt", {1});
+    WriteThrough("out.tdt", {2, 2});
+    EXPECT_EQ(ListNames("."), std::vector<std::string>{"out.tdt"});
+    EXPECT_EQ(ReadWholeFile("out.tdt"), (std::vector<uint8_t>{2, 2}));
+    PFile bare("out.tdt");
+    bare.SetName("other.tdt");
+    EXPECT_EQ(PathOf(bare), "other.tdt");
+}
+
+// What is at the path, as lstat sees it: 'f' file, 'd' folder, 'l' link,
+// 'p' FIFO, '-' nothing.
+char KindAt(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return '-';
+    return S_ISLNK(info.st_mode)    ? 'l'
+           : S_ISDIR(info.st_mode)  ? 'd'
+           : S_ISFIFO(info.st_mode) ? 'p'
+                                    : 'f';
+}
+
+TEST(PFile, LinksAreFollowedAndOtherTargetsAreRefused) {
+    struct Case {
+        const char* name;
+        int (*make)(const char* path);
+        int error;  // 0: written through to real.tdt
+    };
+    const Case cases[] = {
+        {"link", [](const char* p) { return symlink("real.tdt", p); }, 0},
+        {"fifo", [](const char* p) { return mkfifo(p, 0666); }, EINVAL},
+        {"device link", [](const char* p) { return symlink("/dev/null", p); }, EINVAL},
+        {"dangling link", [](const char* p) { return symlink("gone", p); }, EINVAL},
+        {"folder", [](const char* p) { return mkdir(p, 0777); }, EINVAL},
+        {"read-only", [](const char* p) { return link("real.tdt", p) | chmod(p, 0444); }, EACCES},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        StWorkingFolder inside(folder.Path());
+        WriteWholeFile("real.tdt", {7});
+        ASSERT_EQ(c.make(c.name), 0) << c.name;
+        const char kind = KindAt(c.name);
+        const std::vector<std::string> before = ListNames(".");
+        int error = 0;
+        try {
+            WriteThrough(c.name, {1, 2});
+        } catch (const PError& refused) {
+            error = refused.code;
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(KindAt(c.name), kind) << c.name << " keeps what it was";
+        EXPECT_EQ(ListNames("."), before) << c.name << ": nothing left behind";
+        const std::vector<uint8_t> written =
+            c.error ? std::vector<uint8_t>{7} : std::vector<uint8_t>{1, 2};
+        EXPECT_EQ(ReadWholeFile("real.tdt"), written) << c.name;
+    }
+}
+
+TEST(PStream, PipesAndDevicesAreRefusedWithoutWaiting) {
+    TempFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    FifoPartner partner(fifo, true);
+    for (const char* path : {fifo.c_str(), "/dev/zero"}) {
+        try {
+            PStream stream(path, XStream::kRead);
+            ADD_FAILURE() << path << " was opened";
+        } catch (const PError& error) {
+            EXPECT_EQ(error.code, EINVAL) << path;
+        }
+    }
 }
 
 TEST(PError, MessageIsTheSystemText) {
