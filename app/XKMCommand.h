@@ -81,6 +81,13 @@ class XKMCommand : public XCommand {
     void PreviewScaleChanged();
     void ImportTone(XFile& file);
     void ImportThumbnail(XFile& file);
+    void AdoptTone(Adoption& adoption);
+    // The thumbnail becomes the catalogue cut of the tone image.
+    void CutThumbnail();
+    // Around a change of the tone image: the preview and size text let go
+    // of the old one, then show the new one at its resolution.
+    void HideTone();
+    void ShowTone();
     void Generate(XFile& target);
     // Commands 10110 and 10120 on the preferences file.
     void LoadPreferencesFile();
