@@ -311,6 +311,8 @@ int Inspect(const std::vector<std::string>& args, FILE* out, FILE* err) {
         return kExitError;
     }
     std::unique_ptr<XFile> file(NewFile(path));
+    // Nothing to show, but Ctrl-C and termination stop a long read.
+    StProgress progress(new ConsoleProgress("", XProgress::kNever, true, nullptr));
     try {
         XToneDataReader reader(*file, false);
         if (parsed.Flag("--json")) {

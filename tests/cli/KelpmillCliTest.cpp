@@ -293,8 +293,8 @@ TEST_F(Cli, TerminationAndHangUpCancelLikeAnInterrupt) {
     for (int signal : kCancellingSignals) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"make", tone, "-o", folder / "out.tdt"},
-              std::vector<std::string>{"extract", tdt, "--item", "111", "-o",
-                                       folder / "out.bmp"}}) {
+              std::vector<std::string>{"extract", tdt, "--item", "111", "-o", folder / "out.bmp"},
+              std::vector<std::string>{"inspect", tdt}}) {
             cli::ConsoleProgress::CatchInterrupts();
             std::raise(signal);
             Result result = RunCli(args);
