@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
 // One benchmark of kelpmill-bench: a name on the command line and a function
 // that prints its figures and returns the process exit code.
 struct BenchEntry {
@@ -29,4 +33,15 @@ inline double BenchSeconds() {
 template <typename T>
 inline void BenchKeep(const T& value) {
     asm volatile("" : : "g"(&value) : "memory");
+}
+
+// The process's peak resident size in KiB; 0 where the platform does not say.
+inline long BenchPeakKilobytes() {
+#if defined(_WIN32)
+    return 0;
+#else
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+#endif
 }

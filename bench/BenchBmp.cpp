@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "Bench.h"
+#include "BenchFiles.h"
 #include "imaging/XImage.h"
 #include "tonefile/XBitmapReader.h"
 #include "tonefile/XBuffer.h"
 #include "tonefile/XFile.h"
 #include "tonefile/XGetStream.h"
-
-#ifdef _WIN32
-#if __has_include("tonefile/win/WFile.h")
-#include "tonefile/win/WFile.h"
-#define KELPMILL_BENCH_FILE WFile
-#endif
-#else
-#include "tonefile/posix/PFile.h"
-#define KELPMILL_BENCH_FILE PFile
-#endif
 
 namespace {
 
@@ -81,20 +72,9 @@ double TimeInk(XFile& file) {
 }
 
 int RunBmp(int argc, char** argv) {
-#ifndef KELPMILL_BENCH_FILE
-    (void)argc;
-    (void)argv;
-    std::printf("bmp: no platform file layer\n");
-    return 1;
-#else
-    XFile::SetFactory(&KELPMILL_BENCH_FILE::Make);
     const std::string path = argc >= 2 ? argv[1] : "kelpmill-bench-bmp.bmp";
-    if (!WriteBitmap(path)) {
-        std::printf("bmp: cannot write %s\n", path.c_str());
-        return 1;
-    }
-    std::unique_ptr<XFile> file(XFile::New());
-    file->SetPath(XString(path.c_str()));
+    std::unique_ptr<XFile> file = BenchWrittenFile("bmp", path, WriteBitmap);
+    if (!file) return 1;
     TimeBytes(*file);  // into the page cache
     double bytes = 1e9;
     double ink = 1e9;
@@ -107,7 +87,6 @@ int RunBmp(int argc, char** argv) {
     std::printf("ink grey image:         %.3f s\n", ink);
     std::printf("bmp ratio: %.2f\n", ink / bytes);
     return 0;
-#endif
 }
 
 }  // namespace

@@ -8,10 +8,6 @@
 
 #include <zlib.h>
 
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#endif
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,17 +56,6 @@ void MakeBilevel(const XImage& grey, XImage& image) {
     }
 }
 
-// The process's peak resident size; 0 where the platform does not say.
-long PeakKilobytes() {
-#if defined(_WIN32)
-    return 0;
-#else
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-#endif
-}
-
 // Seconds to write the image item; its payload size goes to `size`.
 double TimeWriter(const XImage& image, int32_t* size) {
     CountingFile file;
@@ -111,12 +96,12 @@ double Measure(const char* name, const XImage& image) {
     const double megabytes = double(kSide) * kSide / 1e6;
     double writer = 1e9, zlib = 1e9;
     int32_t writerSize = 0, zlibSize = 0;
-    const long before = PeakKilobytes();
+    const long before = BenchPeakKilobytes();
     for (int run = 0; run < kRuns; ++run) {
         writer = std::min(writer, TimeWriter(image, &writerSize));
         zlib = std::min(zlib, TimeZlib(image, &zlibSize));
     }
-    const long extra = PeakKilobytes() - before;
+    const long extra = BenchPeakKilobytes() - before;
     std::printf(
         "%-8s writer %.3f s %7.1f MB/s %10d bytes | zlib -6 %.3f s %7.1f MB/s %10d bytes | ratio "
         "%.2f\n",
