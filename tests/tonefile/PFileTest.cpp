@@ -28,8 +28,16 @@ TEST(PFile, ParentTable) {
         const char* parent;  // null: raises
     };
     const Case cases[] = {
-        {"/work/a.tdt", "/work"}, {"/work", "/"}, {"/", "/"},       {"/work/dir/", "/work"},
-        {"a.tdt", "."},           {"", nullptr},  {"rel/x", "rel"}, {".", nullptr},
+        {"/work/a.tdt", "/work"},
+        {"/work", "/"},
+        {"/", "/"},
+        {"/work/dir/", "/work"},
+        {"a.tdt", "."},
+        {"", nullptr},
+        {"rel/x", "rel"},
+        {".", nullptr},
+        // UTF-8 never holds "/" inside a character: 中 then a separator.
+        {"/w/\xe4\xb8\xad/x.tdt", "/w/\xe4\xb8\xad"},
     };
     for (const Case& c : cases) {
         PFile f(c.path);
@@ -61,6 +69,8 @@ TEST(PFile, ChildNameAndRootTable) {
         {"", "/x", "", false},
         {"a.tdt", "a.tdt/x", "a.tdt", false},
         {"/w/\xe4\xb8\xad.bmp", "/w/\xe4\xb8\xad.bmp/x", "\xe4\xb8\xad.bmp", false},  // 中
+        {"/\xe4\xb8\xad/a", "/\xe4\xb8\xad/a/x", "a", false},
+        {"/\xe4\xb8\xad/", "/\xe4\xb8\xad/x", "", false},
     };
     for (const Case& c : cases) {
         PFile f(c.path);
@@ -201,6 +211,20 @@ TEST(PFile, OutputGoesThroughAHiddenSiblingNamedAfterTheTarget) {
         EXPECT_EQ(ListNames(folder.Path()), expected) << c.temporary;
         EXPECT_EQ(ReadWholeFile(folder / c.target), (std::vector<uint8_t>{1, 2, 3}));
     }
+}
+
+TEST(PFile, OutputGoesBesideTheTargetInFoldersWithUtf8Names) {
+    TempFolder folder;
+    const std::string sub = folder / "\xe4\xb8\xad";  // 中
+    ASSERT_EQ(mkdir(sub.c_str(), 0777), 0);
+    const std::string target = sub + "/t.tdt";
+    std::vector<std::string> during;
+    WriteThrough(target, {1}, &during, sub);
+    EXPECT_EQ(during, std::vector<std::string>{".t.tdt.tmp"});
+    WriteThrough(target, {2}, &during, sub);
+    EXPECT_EQ(during, (std::vector<std::string>{".t.tdt.tmp", "t.tdt"}));
+    EXPECT_EQ(ListNames(sub), std::vector<std::string>{"t.tdt"});
+    EXPECT_EQ(ListNames(folder.Path()), std::vector<std::string>{"\xe4\xb8\xad"});
 }
 
 TEST(PFile, BareNamesLiveInTheCurrentFolder) {

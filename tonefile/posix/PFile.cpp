@@ -81,7 +81,7 @@ void PFile::ToRoot() {
 
 void PFile::ToParent() {
     if (IsRoot()) return;
-    if (!XPath::CutLast(path, kSeparator)) {
+    if (!XPath::CutLast(path, kSeparator, XPath::kUtf8)) {
         // A name without a folder lives in the current folder.
         if (path.IsEmpty() || path == XString(".") || path == XString("..")) {
             PError::Throw(ENOENT);
@@ -93,7 +93,7 @@ void PFile::ToParent() {
 }
 
 void PFile::ToChild(const XString& name) {
-    XPath::AppendChild(path, name, kSeparator);
+    XPath::AppendChild(path, name, kSeparator, XPath::kUtf8);
 }
 
 void PFile::ListFolder(std::vector<XString>& names) {
@@ -113,8 +113,8 @@ void PFile::ListFolder(std::vector<XString>& names) {
 }
 
 void PFile::SetName(const XString& name) {
-    int32_t separator;
-    if (!path.FindLastChar(kSeparator, path.Length(), &separator)) {
+    XString folder(path);
+    if (!XPath::CutLast(folder, kSeparator, XPath::kUtf8)) {
         path = name;
         return;
     }
@@ -123,7 +123,7 @@ void PFile::SetName(const XString& name) {
 }
 
 void PFile::GetName(XString& name) {
-    XPath::GetName(path, kSeparator, name);
+    XPath::GetName(path, kSeparator, XPath::kUtf8, name);
 }
 
 void PFile::ToSystemFolder() {
@@ -203,7 +203,7 @@ XString PFile::ReplacedPath() {
 XFile* PFile::MakeTempSibling() {
     const XString replaced = ReplacedPath();
     XString name;
-    XPath::GetName(replaced, kSeparator, name);
+    XPath::GetName(replaced, kSeparator, XPath::kUtf8, name);
     for (int32_t n = 0; n < kTempAttempts; ++n) {
         std::unique_ptr<PFile> sibling(new PFile(replaced.CStr()));
         sibling->SetName(TempName(name, n));

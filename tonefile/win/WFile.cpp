@@ -61,19 +61,20 @@ void WFile::ToRoot() {
 
 void WFile::ToParent() {
     if (IsRoot()) return;
-    if (!XPath::CutLast(path, kSeparator)) WError::Throw(WError::kSystem, ERROR_PATH_NOT_FOUND);
+    if (!XPath::CutLast(path, kSeparator, XPath::kAnsi))
+        WError::Throw(WError::kSystem, ERROR_PATH_NOT_FOUND);
     // "C:" alone is the current folder of the drive; its root is "C:\".
     if (path.Length() > 0 && path.CStr()[path.Length() - 1] == ':') path.Append("\\");
 }
 
 void WFile::ToChild(const XString& name) {
-    XPath::AppendChild(path, name, kSeparator);
+    XPath::AppendChild(path, name, kSeparator, XPath::kAnsi);
 }
 
 void WFile::ListFolder(std::vector<XString>& names) {
     names.clear();
     XString pattern(path);
-    if (!XPath::EndsWithSeparator(pattern, kSeparator)) pattern.Append("\\");
+    if (!XPath::EndsWithSeparator(pattern, kSeparator, XPath::kAnsi)) pattern.Append("\\");
     pattern.Append("*");
     WIN32_FIND_DATAA entry;
     StFind find(FindFirstFileA(pattern.CStr(), &entry));
@@ -100,7 +101,7 @@ void WFile::SetName(const XString& name) {
 }
 
 void WFile::GetName(XString& name) {
-    XPath::GetName(path, kSeparator, name);
+    XPath::GetName(path, kSeparator, XPath::kAnsi, name);
 }
 
 void WFile::ToSystemFolder() {
