@@ -124,7 +124,7 @@ Candidate PlanLines(const XPatternRequest& request) {
 }
 
 // Whole repeats of size that reach at least want (at least one).
-int32_t Repeats(int32_t size, int32_t want) {
+int32_t WholeRepeats(int32_t size, int32_t want) {
     return std::max<int32_t>(1, (want + size - 1) / size);
 }
 
@@ -137,8 +137,11 @@ double XPatternLattice::AngleDifference(double a, double b, double period) {
     return d;
 }
 
-void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& report) {
+void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& report,
+                           Repeats* repeats) {
     report = XPatternReport();
+    const bool random =
+        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
     Candidate tile;
     switch (request.kind) {
         case XPatternRequest::kScreen:
@@ -164,12 +167,14 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
             break;
         }
     }
-    const bool random =
-        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
     // Whole repeats up to the minimum size; a random tile is simply drawn
     // that large, since it is made on its own torus.
-    int32_t xRepeats = Repeats(tile.width, request.minSize);
-    int32_t yRepeats = Repeats(tile.height, request.minSize);
+    if (random) {
+        tile.width = std::max(tile.width, request.minSize);
+        tile.height = std::max(tile.height, request.minSize);
+    }
+    int32_t xRepeats = WholeRepeats(tile.width, request.minSize);
+    int32_t yRepeats = WholeRepeats(tile.height, request.minSize);
     while (xRepeats > 1 &&
            static_cast<int64_t>(xRepeats) * tile.width > XPatternRequest::kLargestSide) {
         --xRepeats;
@@ -211,6 +216,7 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
             ++yRepeats;
         }
     }
+    if (repeats) *repeats = Repeats{xRepeats, yRepeats};
     report.width = tile.width * xRepeats;
     report.height = tile.height * yRepeats;
     report.lines = tile.lines;
