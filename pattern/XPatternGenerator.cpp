@@ -19,7 +19,7 @@ const uint8_t kPaper = 0;
 const int32_t kBins = 65536;  // sixteen bits of a priority at a time
 // Candidates for the last inked priority are gathered into a list when at
 // most this many remain; more narrow the search by sixteen bits again.
-const size_t kGatherLimit = size_t{1} << 20;
+const size_t kGatherLimit = size_t{1} << 18;
 // Pixels of equal rank at a gradation's threshold ink in a fixed order.
 const uint64_t kGradationSeed = 0x6772616469656E74ull;
 const int32_t kSpreadSide = 16;
@@ -325,6 +325,72 @@ void FillGrey(Passes& passes, XImage& image, const XPatternRequest& request, dou
     });
 }
 
+// A gradation of grain or stipple: its random texture has no lattice to
+// keep, so every row across the gradient (every column of a horizontal
+// gradation) inks exactly its own share, ranked by its own priorities. The
+// field of a horizontal gradation is made with width and height exchanged,
+// so its rows are the tile's columns.
+void FillRandomGradation(const XPatternRequest& request, const XPatternReport& planned,
+                         XImage& image) {
+    const bool horizontal = request.gradient == XPatternRequest::kHorizontal;
+    XPatternReport turned = planned;
+    if (horizontal) std::swap(turned.width, turned.height);
+    const std::unique_ptr<XPatternField> field = XPatternField::Make(request, turned);
+    const int32_t length = turned.height;  // lines along the gradient
+    const int32_t across = turned.width;   // pixels in each line
+    const double edge = field->EdgeStep();
+    std::vector<uint64_t> line(static_cast<size_t>(across));
+    std::vector<uint64_t> ranked(static_cast<size_t>(across));
+    std::vector<uint8_t> samples(static_cast<size_t>(across));
+    for (int32_t k = 0; k < length; ++k) {
+        field->Row(k, line.data());
+        const double density = DensityAt(request, k, length) / 100.0;
+        if (request.grey) {
+            // The threshold whose ramp gives the line its mean ink.
+            auto ink = [&](double t) {
+                double sum = 0;
+                for (uint64_t p : line) {
+                    const double value = static_cast<double>(p >> 32) / XPatternField::kValueScale;
+                    sum += std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
+                }
+                return sum;
+            };
+            double low = -1.0 - edge;
+            double high = 2.0 + edge;
+            for (int i = 0; i < 40; ++i) {
+                const double middle = (low + high) / 2;
+                (ink(middle) > density * across ? low : high) = middle;
+            }
+            const double t = density <= 0 ? 1e9 : density >= 1 ? -1e9 : (low + high) / 2;
+            for (int32_t i = 0; i < across; ++i) {
+                const double value =
+                    static_cast<double>(line[i] >> 32) / XPatternField::kValueScale;
+                const double share = std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
+                samples[i] = static_cast<uint8_t>(share * 255.0 + 0.5);
+            }
+        } else {
+            const int64_t count = static_cast<int64_t>(density * across + 0.5);
+            uint64_t threshold = ~uint64_t{0};
+            bool none = count <= 0;
+            if (!none) {
+                ranked = line;
+                std::nth_element(ranked.begin(), ranked.begin() + (count - 1), ranked.end(),
+                                 [](uint64_t a, uint64_t b) { return a > b; });
+                threshold = ranked[static_cast<size_t>(count - 1)];
+            }
+            for (int32_t i = 0; i < across; ++i) {
+                samples[i] = !none && line[i] >= threshold ? kInk : kPaper;
+            }
+        }
+        if (horizontal) {
+            for (int32_t i = 0; i < across; ++i) *image.PixelAt(k, i) = samples[i];
+        } else {
+            std::copy(samples.begin(), samples.end(), image.PixelAt(0, k));
+        }
+        ProgressStep();
+    }
+}
+
 void RequireFine(const XPatternRequest& request) {
     if (request.Check() != XPatternRequest::kFine) throw XError(XError::kGeneric);
 }
@@ -344,6 +410,16 @@ void XPatternGenerator::Generate(const XPatternRequest& request, XImage& tile,
     XPatternLattice::Plan(request, planned, &repeats);
     XImage image;
     image.Create(XRect(0, 0, planned.width, planned.height), 1);
+    const bool random =
+        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
+    if (random && request.IsGradation()) {
+        ProgressBegin(request.gradient == XPatternRequest::kHorizontal ? planned.width
+                                                                       : planned.height);
+        FillRandomGradation(request, planned, image);
+        tile.Swap(image);
+        report = planned;
+        return;
+    }
     // The field of the smaller tile that the whole one repeats.
     XPatternReport base = planned;
     base.width /= repeats.x;

@@ -120,6 +120,18 @@ Candidate PlanLines(const XPatternRequest& request) {
         if (k.score < best.score) best = k;
         if (best.within) break;
     }
+    if (best.width == 0) {
+        // Lines wider apart than the largest tile: one line per tile height.
+        Candidate k;
+        k.width = bx.size;
+        k.height = by.size;
+        k.along = 0;
+        k.across = 1;
+        k.lines = request.resolution / static_cast<double>(by.size);
+        k.angle = 0;
+        Score(request, 180.0, k);
+        best = k;
+    }
     return best;
 }
 
