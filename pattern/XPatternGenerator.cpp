@@ -183,8 +183,9 @@ double DensityAt(const XPatternRequest& request, int32_t position, int32_t lengt
 }
 
 // A gradation in ink and paper: each column (or row) along the gradient
-// inks the share of the tile's priorities its density calls for; pixels in
-// the bin at the threshold ink by a fixed chance.
+// inks the share of the tile's priorities its density calls for, so the
+// dots keep their shape; the pixels of the bin at the threshold ink in a
+// fixed spread order.
 void FillGradedBilevel(Passes& passes, XImage& image, const XPatternRequest& request) {
     const int32_t width = image.Width();
     const int32_t height = image.Height();
