@@ -3,16 +3,20 @@
 // Generates a dot screen tile of about 4096 x 4096 pixels (85 lines at 15
 // degrees, 1200 dpi, repeated up to that size) and a screen gradation of the
 // same size, and writes each tile as the tone image item of a tone data file
-// into a stream that only counts bytes, in the same run. Prints both times
-// and the memory the generator took beyond the tile, and ends with
-// "pattern ratio: X.XX", the worse of the two time ratios (goal: at most 1).
+// into a stream that only counts bytes, in the same run. Prints both times,
+// the memory a fresh process takes to generate each tile beyond the tile
+// itself (Linux), and ends with "pattern ratio: X.XX", the worse of the two
+// time ratios (goal: at most 1).
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "Bench.h"
 #include "CountingFile.h"
@@ -55,26 +59,48 @@ double TimeWriter(const XImage& tile) {
     return seconds;
 }
 
+// The peak memory of generating the request once in this process, beyond
+// what the process held before, in KiB; -1 where the platform does not say.
+long GenerationGrowth(const char* name) {
+#if defined(__linux__)
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return -1;
+    self[length] = '\0';
+    const std::string command = "'" + std::string(self) + "' pattern --memory " + name;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return -1;
+    long kilobytes = -1;
+    if (std::fscanf(child, "%ld", &kilobytes) != 1) kilobytes = -1;
+    pclose(child);
+    return kilobytes;
+#else
+    (void)name;
+    return -1;
+#endif
+}
+
 double Measure(const char* name, const XPatternRequest& request) {
     double generator = 1e9, writer = 1e9;
     XImage tile;
-    const long before = PeakKilobytes();
     for (int run = 0; run < kRuns; ++run) {
         generator = std::min(generator, TimeGenerator(request, tile));
     }
-    const long generated = PeakKilobytes() - before;
     for (int run = 0; run < kRuns; ++run) writer = std::min(writer, TimeWriter(tile));
     const double tileKilobytes = static_cast<double>(tile.rowStep) * tile.Height() / 1024.0;
     std::printf("%-9s %d x %d: generate %.3f s | write %.3f s | ratio %.2f\n", name, tile.Width(),
                 tile.Height(), generator, writer, generator / writer);
-    std::printf(
-        "%-9s peak memory growth while generating: %ld KiB (two tiles of %.0f KiB while the "
-        "new one replaces the old)\n",
-        name, generated, tileKilobytes);
+    const long growth = GenerationGrowth(name);
+    if (growth >= 0) {
+        std::printf(
+            "%-9s memory: tile %.0f KiB, peak growth while generating %ld KiB (%+.0f KiB "
+            "beyond the tile)\n",
+            name, tileKilobytes, growth, growth - tileKilobytes);
+    }
     return generator / writer;
 }
 
-int RunPattern(int, char**) {
+XPatternRequest Screen() {
     XPatternRequest screen;
     screen.kind = XPatternRequest::kScreen;
     screen.lines = 85;
@@ -83,7 +109,10 @@ int RunPattern(int, char**) {
     screen.SetDensity(37);
     screen.minSize = kSide;
     screen.maxSize = kSide;
+    return screen;
+}
 
+XPatternRequest Gradation() {
     XPatternRequest gradation;
     gradation.kind = XPatternRequest::kScreen;
     gradation.lines = 60;
@@ -95,10 +124,23 @@ int RunPattern(int, char**) {
     gradation.length = kSide;
     gradation.minSize = kSide;
     gradation.maxSize = kSide;
+    return gradation;
+}
 
+int RunPattern(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
+        // One generation in a fresh process; prints its peak growth.
+        const long before = PeakKilobytes();
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(std::strcmp(argv[2], "screen") == 0 ? Screen() : Gradation(),
+                                    tile, report);
+        std::printf("%ld\n", PeakKilobytes() - before);
+        return 0;
+    }
     std::printf("best of %d runs\n", kRuns);
-    const double screenRatio = Measure("screen", screen);
-    const double gradationRatio = Measure("gradation", gradation);
+    const double screenRatio = Measure("screen", Screen());
+    const double gradationRatio = Measure("gradation", Gradation());
     std::printf("pattern ratio: %.2f\n", std::max(screenRatio, gradationRatio));
     return 0;
 }
