@@ -286,7 +286,9 @@ void XKMCommand::Validate() {
             bool ok = false;
             const double value = text.ToFloat(&ok);
             if (!ok || !(value <= kLineCountLimit)) XKMError::Throw(XKMError::kBadLineCount);
-            text.FromFloat(value, "%.1f");
+            // The number is normalised in single precision: 60.15 becomes
+            // 60.2, as the float nearest to it lies above the half.
+            text.FromFloat(static_cast<float>(value), "%.1f");
             SetControlText(km::kLineCount, text);
         }
     }

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/XKMError.h"
 #include "app/XKMIds.h"
+#include "app/XKMSettings.h"
 #include "framework/XProgress.h"
 #include "imaging/XImagePreview.h"
 #include "imaging/XTool.h"
@@ -432,6 +433,40 @@ TEST_F(XKMCommandDocument, PitchIsTheSinglePrecisionQuotientTruncated) {
         Items items = Generate();
         ASSERT_EQ(items.integers.count(125), 1u) << c.lineCount;
         EXPECT_EQ(items.integers[125], c.pitch) << c.lineCount;
+    }
+}
+
+// The typed line count is normalised from its nearest float, not from the
+// double: 60.15 is 60.1500015f and becomes 60.2, whose pitch at 300 dpi is
+// 326591 (00 04 FB BF) where 60.1 would give 327134.
+TEST_F(XKMCommandDocument, LineCountIsNormalisedInSinglePrecision) {
+    struct Case {
+        const char* typed;
+        const char* normalised;
+        std::vector<uint8_t> pitch;  // item 125 as stored; empty: not written
+    };
+    const Case cases[] = {
+        {"60.15", "60.2", {0x00, 0x04, 0xFB, 0xBF}}, {"2.15", "2.2", {0x00, 0x88, 0x5D, 0x17}},
+        {"1.45", "1.5", {0x00, 0xC8, 0x00, 0x00}},   {"0.45", "0.4", {}},
+        {"60", "60.0", {0x00, 0x05, 0x00, 0x00}},
+    };
+    doc.Select(km::kExpression, kScreen);
+    const std::string out = folder / "out.tdt";
+    for (const Case& c : cases) {
+        doc.Type(km::kLineCount, c.typed);
+        ASSERT_TRUE(doc.Validate()) << c.typed;
+        EXPECT_EQ(doc.Text(km::kLineCount), c.normalised) << c.typed;
+        doc.Run(km::kGenerate, out);
+        std::unique_ptr<XFile> file(NewFile(out));
+        const XToneDataReader reader(*file, false);
+        const XToneItem* pitch = reader.Find(km::kItemPitch);
+        std::vector<uint8_t> stored;
+        if (pitch) {
+            const std::vector<uint8_t> bytes = ReadWholeFile(out);
+            stored.assign(bytes.begin() + pitch->payloadOffset,
+                          bytes.begin() + pitch->payloadOffset + pitch->payloadSize);
+        }
+        EXPECT_EQ(stored, c.pitch) << c.typed;
     }
 }
 
