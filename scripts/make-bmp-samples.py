@@ -327,7 +327,7 @@ def main():
     out.bad("mask-past-16-bits", bitmap(info_header(2, 2, 16, 3) +
                                         struct.pack("<III", 0x1F0000, 0x7E0, 0x1F), b"", b"\0" * 8))
     out.bad("masks-missing", bitmap(info_header(2, 2, 16, 3), b"", b"")[:58])
-    out.bad("rows-cut", good24[:-3])
+    out.bad("rows-cut", good24[:-4])  # a pixel byte of the last row lost
     out.bad("no-rows", bitmap(info_header(3, 2, 24), b"", b""))
     out.bad("table-cut", bitmap(info_header(4, 2, 8), table(random_colours(rng, 100)), b""))
     out.bad("offbits-past-end", file_header(70, 4096) + info_header(1, 1, 24) + b"\0" * 4)
@@ -344,7 +344,34 @@ def main():
     out.bad("rle8-cut-in-delta", rle[:-3])
     out.bad("rle8-absurd-size", bitmap(info_header(60000, 60000, 8, 1), table([BLACK] * 256),
                                         b"\0\1"))
+
+    more(out)
     return 0
+
+
+def more(out):
+    """Samples added later, from their own random numbers so that the ones
+    above stay as they were."""
+    rng = random.Random(12)
+    # Writers that leave out the padding of the last stored row.
+    for name, bits, width in (("24bit-last-row-unpadded", 24, 3), ("8bit-last-row-unpadded", 8, 5),
+                              ("1bit-last-row-unpadded", 1, 9)):
+        if bits == 24:
+            picture = [random_colours(rng, width) for _ in range(3)]
+            data = b"".join(pad4(b"".join(bytes([b, g, r]) for r, g, b in row))
+                            for row in stored(picture))
+            header, colour_table = info_header(width, 3, 24), b""
+        else:
+            palette = random_colours(rng, 1 << bits)
+            indices = [[rng.randrange(1 << bits) for _ in range(width)] for _ in range(3)]
+            data = b"".join(pad4(pack_indices(r, bits) if bits < 8 else bytes(r))
+                            for r in stored(indices))
+            header, colour_table = info_header(width, 3, bits), table(palette)
+            picture = [[palette[i] for i in row] for row in indices]
+        used = (width * bits + 7) // 8
+        data = data[:len(data) - (-used % 4)]
+        out.good(name, bitmap(header, colour_table, data), picture)
+        out.bad(name.replace("unpadded", "cut"), bitmap(header, colour_table, data[:-1]))
 
 
 if __name__ == "__main__":

@@ -208,7 +208,10 @@ bool MakeLayout(const BitmapFileHeader& fileHeader, const BitmapInfoHeader& info
 
     if (layout.compression == kRle8 || layout.compression == kRle4) return true;
     const int64_t rowBytes = RowBytes(layout.width, layout.bitCount);
-    if (rowBytes * layout.height > layout.dataBytes) return false;
+    // Some writers leave out the padding of the last stored row; it reads
+    // as zero. Anything shorter has lost pixels.
+    const int64_t lastRowBytes = (static_cast<int64_t>(layout.width) * layout.bitCount + 7) / 8;
+    if (rowBytes * (layout.height - 1) + lastRowBytes > layout.dataBytes) return false;
     layout.rowBytes = static_cast<int32_t>(rowBytes);
     return true;
 }

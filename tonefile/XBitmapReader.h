@@ -13,8 +13,9 @@ class XImage;
 // as 5-5-5 and blue-green-red-unused or through the channel masks the header
 // gives, 24 bits as blue-green-red, run-length encoded 4- and 8-bit pixels,
 // bottom-up and top-down rows, the 12-byte core header and the longer
-// information headers. Refused: embedded JPEG or PNG data, 64-bit pixels and
-// every other encoding, and any file too short for what its headers promise.
+// information headers. The last stored row may lack its padding (it reads
+// as zero). Refused: embedded JPEG or PNG data, 64-bit pixels and every
+// other encoding, and any file too short for the pixels its headers promise.
 
 // The 14-byte file header.
 struct BitmapFileHeader {

@@ -130,6 +130,22 @@ TEST(XBitmapReader, GreyAndInkOfThePrimariesAndOneBitInversion) {
               (Bytes{255, 0, 255, 0, 0, 255, 0, 255}));
 }
 
+// Some writers leave out the padding of the last stored row; that much may
+// be missing, and reads as zero. One byte more is a lost pixel.
+TEST(XBitmapReader, OnlyTheLastRowsPaddingMayBeMissing) {
+    const Bytes whole = ReadWholeFile(Sample("valid/24bit-w5.bmp"));  // rows of 15 + 1 bytes
+    const Bytes ink = ReadWholeFile(Sample("valid/24bit-w5.ink"));
+    TempFolder folder;
+    for (size_t cut : {0, 1, 2}) {
+        SCOPED_TRACE(cut);
+        const std::string path = folder / "cut.bmp";
+        WriteWholeFile(path, Bytes(whole.begin(), whole.end() - static_cast<ptrdiff_t>(cut)));
+        std::unique_ptr<XFile> file(NewFile(path));
+        EXPECT_EQ(IsReadableBitmap(*file), cut <= 1);
+        EXPECT_EQ(Read(path, kBitmapInk), cut <= 1 ? ink : Bytes());
+    }
+}
+
 TEST(XBitmapReader, RowBytes) {
     struct Case {
         int32_t width;
