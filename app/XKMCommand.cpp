@@ -9,6 +9,7 @@
 #include "app/XKMSettings.h"
 #include "framework/XProgress.h"
 #include "imaging/XImagePreview.h"
+#include "imaging/XThumbnail.h"
 #include "imaging/XTool.h"
 #include "tonefile/XBitmapReader.h"
 #include "tonefile/XFile.h"
@@ -147,6 +148,12 @@ void XKMCommand::Run(int32_t id, void* argument) {
             break;
         case km::kImportThumbnail:
             if (argument) ImportThumbnail(*static_cast<XFile*>(argument));
+            break;
+        case km::kAdoptTone:
+            if (argument) AdoptTone(*static_cast<Adoption*>(argument));
+            break;
+        case km::kCutThumbnail:
+            CutThumbnail();
             break;
         case km::kExpression:
             ExpressionChanged();
@@ -374,12 +381,12 @@ void XKMCommand::ReadImage(XImage& image, XFile& file) {
 }
 
 void XKMCommand::ReleaseImage(const XImage& image) {
-    const bool tone = &image == &toneImage;
-    XImagePreview* preview = Preview(tone ? km::kTonePreview : km::kThumbnailPreview);
+    if (&image == &toneImage) {
+        HideTone();
+        return;
+    }
+    XImagePreview* preview = Preview(km::kThumbnailPreview);
     if (preview) preview->SetImage(nullptr);
-    if (!tone) return;
-    resolution = 0;
-    SetControlText(km::kSizeText, "");
 }
 
 int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
@@ -396,15 +403,42 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
 
 void XKMCommand::ImportTone(XFile& file) {
     resolution = LoadImage(toneImage, file, false);
+    ShowTone();
+
+    XString name;
+    file.GetName(name);
+    MakeDefaultFileName(name, defaultFileName);
+}
+
+void XKMCommand::AdoptTone(Adoption& adoption) {
+    HideTone();
+    toneImage.Swap(*adoption.image);
+    adoption.image->Reset();
+    resolution = adoption.resolution;
+    ShowTone();
+    defaultFileName = adoption.name;
+}
+
+void XKMCommand::HideTone() {
+    resolution = 0;
+    XImagePreview* preview = Preview(km::kTonePreview);
+    if (preview) preview->SetImage(nullptr);
+    SetControlText(km::kSizeText, "");
+}
+
+void XKMCommand::ShowTone() {
     XString sizeText;
     MakeSizeText(resolution, sizeText);
     XImagePreview* preview = Preview(km::kTonePreview);
     if (preview) preview->SetImage(&toneImage);
     SetControlText(km::kSizeText, sizeText);
+}
 
-    XString name;
-    file.GetName(name);
-    MakeDefaultFileName(name, defaultFileName);
+void XKMCommand::CutThumbnail() {
+    XImagePreview* preview = Preview(km::kThumbnailPreview);
+    if (preview) preview->SetImage(nullptr);
+    XThumbnail::Cut(toneImage, thumbnail);
+    if (preview && thumbnail.HasPixels()) preview->SetImage(&thumbnail);
 }
 
 void XKMCommand::ImportThumbnail(XFile& file) {
