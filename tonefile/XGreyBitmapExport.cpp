@@ -2,6 +2,7 @@
 
 #include "framework/XError.h"
 #include "framework/XProgress.h"
+#include "imaging/XRaster.h"
 #include "tonefile/XSetStream.h"
 
 constexpr int32_t XGreyBitmapExport::kHeaderSize;
@@ -45,6 +46,18 @@ void XGreyBitmapExport::Row(int32_t r, const uint8_t* row) {
     ProgressStep();
 }
 
+void XGreyBitmapExport::Take(const XRaster& raster) {
+    XToneImageItem image;
+    image.width = raster.Width();
+    image.height = raster.Height();
+    image.pixelBytes = static_cast<uint32_t>(raster.pixelStep);
+    Begin(image);
+    for (int32_t y = 0; y < height; ++y) {
+        Row(y,
+            raster.origin + raster.channelOffset[3] + static_cast<ptrdiff_t>(y) * raster.rowStep);
+    }
+}
+
 int64_t XGreyBitmapExport::FileSize() const {
     return kHeaderSize + rowBytes * height;
 }
@@ -69,8 +82,8 @@ void XGreyBitmapExport::Write(XSetStream& stream) const {
     PutLE(out, 8, 2);  // bits per pixel
     PutLE(out, 0, 4);  // uncompressed
     PutLE(out, static_cast<uint32_t>(pixelSize), 4);
-    PutLE(out, 0, 4);  // no resolution is stored in a tone data file
-    PutLE(out, 0, 4);
+    PutLE(out, static_cast<uint32_t>(pixelsPerMetre), 4);
+    PutLE(out, static_cast<uint32_t>(pixelsPerMetre), 4);
     PutLE(out, 256, 4);
     PutLE(out, 0, 4);
     for (uint32_t i = 0; i < 256; ++i) PutLE(out, i | i << 8 | i << 16, 4);

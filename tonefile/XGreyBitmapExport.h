@@ -5,6 +5,7 @@
 
 #include "tonefile/XToneDataReader.h"
 
+class XRaster;
 class XSetStream;
 
 // An 8-bit grey bitmap (BMP with a palette of 256 greys) of an image item's
@@ -17,6 +18,10 @@ class XGreyBitmapExport : public XToneImageSink {
 
     void Begin(const XToneImageItem& image) override;
     void Row(int32_t r, const uint8_t* row) override;
+    // Takes the raster's ink samples (the fourth channel) at once.
+    void Take(const XRaster& raster);
+    // The resolution the header stores; 0 (none) until set.
+    void SetPixelsPerMetre(int32_t value) { pixelsPerMetre = value; }
 
     bool HasPixels() const { return !rows.empty(); }
     int32_t Width() const { return width; }
@@ -35,5 +40,6 @@ class XGreyBitmapExport : public XToneImageSink {
     int64_t rowBytes = 0;  // width rounded up to 4
     uint32_t pixelBytes = 0;
     bool transposed = false;
+    int32_t pixelsPerMetre = 0;
     std::vector<uint8_t> rows;  // as stored in the file: bottom row first
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/XKMSettings.h"
+#include "app/cli/CliBitmap.h"
 #include "app/cli/CliFiles.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CliText.h"
@@ -371,13 +372,7 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
         return kExitError;
     }
     if (ConsoleProgress::Interrupted()) return kExitCancelled;
-    std::unique_ptr<XFile> target(NewFile(output));
-    WriteReplacing(*target, [&bitmap](XFile& written) {
-        XSetStream stream(written);
-        bitmap.Write(stream);
-        stream.Flush();
-        stream.Stream().SetLength(stream.Position());
-    });
+    WriteBitmap(output, bitmap);
     std::fprintf(out, "%s\n", output.c_str());
     return kExitOk;
 }

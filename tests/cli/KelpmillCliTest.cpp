@@ -18,44 +18,12 @@
 #include "app/XKMIds.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
+#include "cli/CliTestSupport.h"
 #include "framework/XProgress.h"
 
 namespace {
 
-// One run of the tool with its exit code and what it printed.
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
-#ifdef SIGHUP
-const int kCancellingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-#else
-const int kCancellingSignals[] = {SIGINT, SIGTERM};
-#endif
-
-Result RunCli(const std::vector<std::string>& args) {
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    Result result;
-    result.code = cli::Run(args, out, err);
-    // The tool catches interrupts and termination; the tests do not.
-    for (int signal : kCancellingSignals) std::signal(signal, SIG_DFL);
-    result.out = Drain(out);
-    result.err = Drain(err);
-    return result;
-}
+using Result = CliResult;
 
 uint8_t Pattern(int32_t x, int32_t y) {
     return static_cast<uint8_t>(x * 37 + y * 11);
@@ -195,6 +163,10 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
          "\xe4\xb8\x8d\xe6\x98\xaf"
          "BMP"},  // 不是BMP
         {{"make", folder / "missing.bmp", "-o", out}, 1, "no such file"},
+        {{"make", tone, "--thumbnail", notBitmap, "-o", out},
+         1,
+         "\xe4\xb8\x8d\xe6\x98\xaf"
+         "BMP"},
         {{"inspect", tone}, 1, "kelpmill-cli"},
         {{"inspect", folder / "missing.tdt"}, 1, "no such file"},
         {{"extract", tone, "--item", "113", "-o", out}, 2, "111 or 112"},
@@ -290,7 +262,7 @@ TEST_F(Cli, TerminationAndHangUpCancelLikeAnInterrupt) {
     const std::string tdt = folder / "t.tdt";
     ASSERT_EQ(RunCli({"make", tone, "-o", tdt}).code, 0);
     const std::vector<std::string> before = ListNames(folder.Path());
-    for (int signal : kCancellingSignals) {
+    for (int signal : CancellingSignals()) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"make", tone, "-o", folder / "out.tdt"},
               std::vector<std::string>{"extract", tdt, "--item", "111", "-o", folder / "out.bmp"},

@@ -1,0 +1,37 @@
+#include "cli/CliTestSupport.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "app/cli/KelpmillCli.h"
+
+std::string Drain(FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+const std::vector<int>& CancellingSignals() {
+#ifdef SIGHUP
+    static const std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP};
+#else
+    static const std::vector<int> signals = {SIGINT, SIGTERM};
+#endif
+    return signals;
+}
+
+CliResult RunCli(const std::vector<std::string>& args) {
+    FILE* out = std::tmpfile();
+    FILE* err = std::tmpfile();
+    CliResult result;
+    result.code = cli::Run(args, out, err);
+    // The tool catches interrupts and termination; the tests do not.
+    for (int signal : CancellingSignals()) std::signal(signal, SIG_DFL);
+    result.out = Drain(out);
+    result.err = Drain(err);
+    return result;
+}
