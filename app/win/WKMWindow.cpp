@@ -17,6 +17,7 @@
 namespace {
 
 const int kMenuId = 108;
+const int kAcceleratorsId = 108;  // Ctrl+O, Ctrl+T, Ctrl+S
 const int kIconId = 100;
 const int kNoId = -1;  // labels and the size grip are never addressed
 
@@ -177,6 +178,7 @@ WKMWindow::WKMWindow()
     : WWindow(kTitle, 0, 0, kWidth, kHeight, nullptr, WS_OVERLAPPEDWINDOW, 0,
               WWindow::LoadMenu(kMenuId)) {
     SetMinimumSize(kWidth, kHeight);
+    accelerators = WWindow::LoadAccelerators(kAcceleratorsId);
     SetClassLongPtrA(hwnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(WWindow::LoadIcon(kIconId)));
     WControl::CreateTooltips(hwnd);
     WImagePreview::SetSeveralFilesRefusal(RefuseSeveralFiles);
@@ -276,6 +278,14 @@ void WKMWindow::OnEraseBackground(HDC dc) {
     WWindowDC target(dc, false);
     WBrush face(BS_SOLID, GetSysColor(COLOR_BTNFACE), 0);
     target.FillRect(XRect(area.left, area.top, area.right, area.bottom), face.Brush());
+}
+
+void WKMWindow::OnSize(WPARAM type, LPARAM lParam, int height) {
+    WWindow::OnSize(type, lParam, height);
+    // Moved controls overlap the frame and each other; repainted one by one
+    // they leave bits of their old places behind (seen under Wine on the
+    // lists and labels). One repaint of the whole tree, parent first, does not.
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void WKMWindow::OnClose() {

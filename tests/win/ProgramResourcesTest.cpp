@@ -1,5 +1,5 @@
 // The program's resources as the running program finds them: the main
-// window's menu, the window icon and the mouse tools' cursors.
+// window's menu and its shortcuts, the window icon and the mouse tools' cursors.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,23 @@ TEST(ProgramResourcesTest, MenuHoldsFileAndHelp) {
               "\xB9\xD8\xD3\xDA"
               "Kelpmill(&A)...");  // 关于Kelpmill(&A)...
     DestroyMenu(menu);
+}
+
+TEST(ProgramResourcesTest, ShortcutsReachTheMenuEntries) {
+    EnsureFramework();
+    HACCEL table = WWindow::LoadAccelerators(108);
+    ACCEL entries[8]{};
+    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 8), 3);
+    const ACCEL expected[] = {{FVIRTKEY | FCONTROL, 'O', 40001},
+                              {FVIRTKEY | FCONTROL, 'T', 40002},
+                              {FVIRTKEY | FCONTROL, 'S', 40003}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        // The system may mark the last entry; only the key flags matter.
+        EXPECT_EQ(entries[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), expected[i].fVirt);
+        EXPECT_EQ(entries[i].key, expected[i].key);
+        EXPECT_EQ(entries[i].cmd, expected[i].cmd);
+    }
 }
 
 TEST(ProgramResourcesTest, CursorsAreMonochromeWithTheirHotSpots) {

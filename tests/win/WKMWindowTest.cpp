@@ -354,3 +354,28 @@ TEST_F(MainWindowTest, TheCloseBoxSavesThePreferencesAndEndsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ResizingRepaintsEveryControlCleanly) {
+    RECT start;
+    GetWindowRect(hwnd, &start);
+    const int width = start.right - start.left;
+    const int height = start.bottom - start.top;
+    // Dragging the size grip out and back in, a few steps at a time.
+    for (int step : {30, 60, 90, 120, 80, 40, 10, 50}) {
+        SetWindowPos(hwnd, nullptr, 0, 0, width + step, height + step / 2,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        DrainMessages();
+    }
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            DrainMessages();
+            Sleep(20);
+        }
+    };
+    settle();
+    EXPECT_EQ(ControlsUnlikeAFreshPaint(hwnd, settle), std::vector<int>{});
+}
+
+}  // namespace
