@@ -211,4 +211,55 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
     DeleteFileA(PreferencesPath().c_str());
 }
 
+// Presses Ctrl with a letter, as the keyboard would, in whatever window is in front.
+void PressCtrl(char letter) {
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(static_cast<BYTE>(letter), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(letter), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+}
+
+TEST(KelpmillExe, ShortcutsOpenTheirDialogsAndResizingLeavesNoMarks) {
+    ASSERT_EQ(FindWindowA(kClass, kTitle), nullptr) << "a main window is already open";
+    DeleteFileA(PreferencesPath().c_str());
+    Process program;
+    ASSERT_TRUE(program.started);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kClass, kTitle)) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != 0; }));
+    SetForegroundWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+
+    // Ctrl+O and Ctrl+T open the open dialog; Ctrl+S without an image warns.
+    for (char letter : {'O', 'T'}) {
+        PressCtrl(letter);
+        EXPECT_TRUE(CancelFileDialog(program.Id())) << letter;
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+    }
+    PressCtrl('S');
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = FindDialog(program.Id())) != nullptr; }));
+    EXPECT_EQ(DismissBox(program.Id()),
+              "\xCD\xF8\xD6\xBD\xCA\xB9\xD3\xC3\xC3\xBB\xD3\xD0\xCD\xBC\xCF\xF1\xC9\xE8\xD6\xC3\xA1"
+              "\xA3");  // 网纸使用没有图像设置。
+    EXPECT_TRUE(WaitFor([&] { return FindDialog(program.Id()) == nullptr; }));
+
+    // Dragged larger and smaller in steps, the window shows every control as
+    // a fresh paint of it would.
+    RECT start;
+    GetWindowRect(window, &start);
+    for (int step : {30, 60, 90, 120, 80, 40, 10, 50}) {
+        SetWindowPos(window, nullptr, 0, 0, start.right - start.left + step,
+                     start.bottom - start.top + step / 2, SWP_NOMOVE | SWP_NOZORDER);
+        Sleep(50);
+    }
+    auto settle = [] { Sleep(500); };
+    settle();
+    EXPECT_EQ(ControlsUnlikeAFreshPaint(window, settle), std::vector<int>{});
+
+    Menu(window, kMenuExit);
+    EXPECT_EQ(program.Finish(), 0) << DismissBox(program.Id());
+    DeleteFileA(PreferencesPath().c_str());
+}
+
 }  // namespace
