@@ -9,6 +9,7 @@
 #include "app/XKMSettings.h"
 #include "framework/XProgress.h"
 #include "imaging/XImagePreview.h"
+#include "imaging/XThumbnail.h"
 #include "imaging/XTool.h"
 #include "tonefile/XBitmapReader.h"
 #include "tonefile/XFile.h"
@@ -147,6 +148,12 @@ void XKMCommand::Run(int32_t id, void* argument) {
             break;
         case km::kImportThumbnail:
             if (argument) ImportThumbnail(*static_cast<XFile*>(argument));
+            break;
+        case km::kAdoptTone:
+            if (argument) AdoptTone(*static_cast<Adoption*>(argument));
+            break;
+        case km::kCutThumbnail:
+            CutThumbnail();
             break;
         case km::kExpression:
             ExpressionChanged();
@@ -370,20 +377,44 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
 }
 
 void XKMCommand::ImportTone(XFile& file) {
-    resolution = 0;
-    XImagePreview* preview = Preview(km::kTonePreview);
-    if (preview) preview->SetImage(nullptr);
-    SetControlText(km::kSizeText, "");
-
+    HideTone();
     resolution = LoadImage(toneImage, file, false);
-    XString sizeText;
-    MakeSizeText(resolution, sizeText);
-    if (preview) preview->SetImage(&toneImage);
-    SetControlText(km::kSizeText, sizeText);
+    ShowTone();
 
     XString name;
     file.GetName(name);
     MakeDefaultFileName(name, defaultFileName);
+}
+
+void XKMCommand::AdoptTone(Adoption& adoption) {
+    HideTone();
+    toneImage.Swap(*adoption.image);
+    adoption.image->Reset();
+    resolution = adoption.resolution;
+    ShowTone();
+    defaultFileName = adoption.name;
+}
+
+void XKMCommand::HideTone() {
+    resolution = 0;
+    XImagePreview* preview = Preview(km::kTonePreview);
+    if (preview) preview->SetImage(nullptr);
+    SetControlText(km::kSizeText, "");
+}
+
+void XKMCommand::ShowTone() {
+    XString sizeText;
+    MakeSizeText(resolution, sizeText);
+    XImagePreview* preview = Preview(km::kTonePreview);
+    if (preview) preview->SetImage(&toneImage);
+    SetControlText(km::kSizeText, sizeText);
+}
+
+void XKMCommand::CutThumbnail() {
+    XImagePreview* preview = Preview(km::kThumbnailPreview);
+    if (preview) preview->SetImage(nullptr);
+    XThumbnail::Cut(toneImage, thumbnail);
+    if (preview && thumbnail.HasPixels()) preview->SetImage(&thumbnail);
 }
 
 void XKMCommand::ImportThumbnail(XFile& file) {

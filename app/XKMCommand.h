@@ -18,6 +18,16 @@ class XKMCommand : public XCommand {
     // Field forms of the density controls.
     enum DensityForm { kNoDensity = 0, kSingleDensity = 1, kDensityRange = 2 };
 
+    // A tone image made by the program itself (command km::kAdoptTone): the
+    // handler takes the image's pixels over, leaving it empty, and treats
+    // it as an imported tone image of that resolution whose default output
+    // name is the given one.
+    struct Adoption {
+        XImage* image;       // emptied by the command
+        int32_t resolution;  // dots per inch
+        XString name;        // default output name, e.g. screen-60L-45d-30p.tdt
+    };
+
     XKMCommand();
     ~XKMCommand() override;
 
@@ -71,6 +81,13 @@ class XKMCommand : public XCommand {
     void PreviewScaleChanged();
     void ImportTone(XFile& file);
     void ImportThumbnail(XFile& file);
+    void AdoptTone(Adoption& adoption);
+    // The thumbnail becomes the catalogue cut of the tone image.
+    void CutThumbnail();
+    // Around a change of the tone image: the preview and size text let go
+    // of the old one, then show the new one at its resolution.
+    void HideTone();
+    void ShowTone();
     void Generate(XFile& target);
     // Commands 10110 and 10120 on the preferences file.
     void LoadPreferencesFile();

@@ -14,10 +14,12 @@ enum : int32_t {
     kTonePreview = 1010,       // image preview of the tone image
     kToneScaleChanged = 1015,  // the tone preview changed its scale
     kImportTone = 1020,        // argument: the XFile to import
+    kAdoptTone = 1025,         // argument: XKMCommand::Adoption*, a tile made elsewhere
     kScaleList = 1030,         // the preview scale list
     kSizeText = 1040,          // physical size of the tone image
     kThumbnailPreview = 1110,  // image preview of the thumbnail
     kImportThumbnail = 1120,   // argument: the XFile to import
+    kCutThumbnail = 1125,      // the thumbnail becomes a cut of the tone image
     kFileInfo = 2010,          // edit: file information
     kExpression = 2210,        // list: expression
     kExpressionLabel = 2220,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "framework/XError.h"
 
@@ -45,6 +46,11 @@ void XImage::Lay(const XRect& rect, int32_t pixelBytes, bool bottomUp) {
 
 void XImage::Create(const XRect& rect, int32_t pixelBytes) {
     Lay(rect, pixelBytes, false);
+}
+
+void XImage::Swap(XImage& other) {
+    std::swap(static_cast<XRaster&>(*this), static_cast<XRaster&>(other));
+    std::swap(pixels, other.pixels);
 }
 
 void XImage::Reset() {

@@ -27,6 +27,11 @@ class XImage : public XRaster {
     // multiple of 4. Raises kNoMemory when that cannot be expressed.
     static int32_t RowBytes(int32_t width, int32_t pixelBytes);
 
+    // Exchanges pixels and layout with another image, so a finished image
+    // can replace one in use without a copy. Neither may be an XOffscreen,
+    // whose tile map stays behind.
+    void Swap(XImage& other);
+
     uint8_t* Pixels() const { return pixels; }
     bool HasPixels() const { return pixels != nullptr; }
 

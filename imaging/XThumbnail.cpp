@@ -1,0 +1,21 @@
+#include "imaging/XThumbnail.h"
+
+#include "imaging/XImage.h"
+
+void XThumbnail::Cut(const XRaster& tone, XImage& thumbnail) {
+    const int32_t width = tone.Width();
+    const int32_t height = tone.Height();
+    if (width <= 0 || height <= 0 || !tone.origin) {
+        thumbnail.Reset();
+        return;
+    }
+    thumbnail.Create(XRect(0, 0, kSide, kSide), 1);
+    const int32_t channel = tone.channelOffset[3];
+    for (int32_t y = 0; y < kSide; ++y) {
+        const uint8_t* source = tone.PixelAt(tone.bounds.left, tone.bounds.top + y % height);
+        uint8_t* target = thumbnail.PixelAt(0, y);
+        for (int32_t x = 0; x < kSide; ++x) {
+            target[x] = source[static_cast<ptrdiff_t>(x % width) * tone.pixelStep + channel];
+        }
+    }
+}

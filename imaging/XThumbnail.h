@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+class XImage;
+class XRaster;
+
+// The catalogue picture cut from a tone image: its top-left corner at full
+// size, kSide by kSide pixels, with a smaller tile repeated to fill it.
+class XThumbnail {
+  public:
+    static constexpr int32_t kSide = 48;
+
+    // Replaces the thumbnail with the cut of the tone (one byte per pixel,
+    // the sample at the tone's fourth channel offset). An empty tone gives
+    // an empty thumbnail.
+    static void Cut(const XRaster& tone, XImage& thumbnail);
+};

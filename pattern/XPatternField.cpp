@@ -1,0 +1,431 @@
+#include "pattern/XPatternField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pattern/XPatternLattice.h"
+#include "pattern/XPatternRandom.h"
+
+namespace {
+
+// A remainder in [0, modulus).
+int64_t Wrap(int64_t value, int64_t modulus) {
+    const int64_t r = value % modulus;
+    return r < 0 ? r + modulus : r;
+}
+
+// A dot screen. Pixel centres are taken in doubled coordinates, so the
+// phases along and across the screen, ((2x+1) i + (2y+1) j) and
+// ((2x+1) j - (2y+1) i) modulo twice the width, are whole numbers: pixels
+// that the lattice maps onto each other have the same phases, and so exactly
+// the same value.
+class ScreenField : public XPatternField {
+  public:
+    ScreenField(int32_t width, int32_t along, int32_t across, XPatternRequest::Shape shape)
+        : modulus(2 * static_cast<int64_t>(width)), along(along), across(across), shape(shape) {
+        coordinate.resize(static_cast<size_t>(modulus));
+        // The cell runs from -1 to 1 along each axis, the dot's centre at 0.
+        for (int64_t k = 0; k < modulus; ++k) {
+            coordinate[static_cast<size_t>(k)] = static_cast<double>(k) / width - 1.0;
+        }
+        const double periods =
+            std::sqrt(static_cast<double>(along) * along + static_cast<double>(across) * across);
+        pitch = width / periods;
+    }
+
+    void Row(int32_t y, uint64_t* priorities) const override {
+        const int64_t row = 2 * static_cast<int64_t>(y) + 1;
+        int64_t a = Wrap(along + row * across, modulus);
+        int64_t b = Wrap(across - row * along, modulus);
+        const int64_t stepA = Wrap(2 * static_cast<int64_t>(along), modulus);
+        const int64_t stepB = Wrap(2 * static_cast<int64_t>(across), modulus);
+        const size_t width = static_cast<size_t>(modulus / 2);
+        for (size_t x = 0; x < width; ++x) {
+            const double u = coordinate[static_cast<size_t>(a)];
+            const double v = coordinate[static_cast<size_t>(b)];
+            const uint32_t key = static_cast<uint32_t>(a * modulus + b);
+            priorities[x] = Value(Spot(u, v)) | key;
+            a += stepA;
+            if (a >= modulus) a -= modulus;
+            b += stepB;
+            if (b >= modulus) b -= modulus;
+        }
+    }
+
+    double EdgeStep() const override {
+        return (shape == XPatternRequest::kSquare ? 2.0 : 1.5) / pitch;
+    }
+
+  private:
+    // The spot function, 0 to 1, highest at the dot's centre.
+    double Spot(double u, double v) const {
+        const double au = std::fabs(u);
+        const double av = std::fabs(v);
+        switch (shape) {
+            case XPatternRequest::kSquare:
+                return 1.0 - std::max(au, av);
+            case XPatternRequest::kEllipse:
+                // Wider along the screen direction, so dots join into chains
+                // along it before they join across it.
+                return 1.0 - (0.6 * u * u + v * v) / 1.6;
+            case XPatternRequest::kRound:
+            default:
+                // Round dots inside the diamond, round holes outside it: the
+                // dots meet at their corners at half ink.
+                if (au + av <= 1.0) return (2.0 - (u * u + v * v)) / 2.0;
+                return ((au - 1.0) * (au - 1.0) + (av - 1.0) * (av - 1.0)) / 2.0;
+        }
+    }
+
+    int64_t modulus;
+    int32_t along;
+    int32_t across;
+    XPatternRequest::Shape shape;
+    double pitch;
+    std::vector<double> coordinate;
+};
+
+// Parallel lines: the phase across the lines in doubled coordinates,
+// ((2x+1) i H + (2y+1) j W) modulo 2 W H, is a whole number.
+class LinesField : public XPatternField {
+  public:
+    LinesField(int32_t width, int32_t height, int32_t along, int32_t across)
+        : width(width),
+          area(static_cast<int64_t>(width) * height),
+          stepX(2 * static_cast<int64_t>(along) * height),
+          stepY(static_cast<int64_t>(across) * width) {
+        const double fx = static_cast<double>(along) / width;
+        const double fy = static_cast<double>(across) / height;
+        pitch = 1.0 / std::sqrt(fx * fx + fy * fy);
+    }
+
+    void Row(int32_t y, uint64_t* priorities) const override {
+        const int64_t modulus = 2 * area;
+        int64_t phase = Wrap(stepX / 2 + (2 * static_cast<int64_t>(y) + 1) * stepY, modulus);
+        const int64_t step = Wrap(stepX, modulus);
+        const double scale = static_cast<double>(area);
+        for (int32_t x = 0; x < width; ++x) {
+            const double u = static_cast<double>(phase) / scale - 1.0;
+            priorities[x] = Value(1.0 - std::fabs(u)) | static_cast<uint32_t>(phase);
+            phase += step;
+            if (phase >= modulus) phase -= modulus;
+        }
+    }
+
+    double EdgeStep() const override { return 2.0 / pitch; }
+
+  private:
+    int32_t width;
+    int64_t area;
+    int64_t stepX;  // twice the phase step per pixel to the right
+    int64_t stepY;  // the phase step per doubled row
+    double pitch;
+};
+
+// Grain: value noise on the torus, a random number at every corner of a grid
+// of cells about one grain wide, blended smoothly in between.
+class SandField : public XPatternField {
+  public:
+    SandField(int32_t width, int32_t height, double grain, uint64_t seed)
+        : width(width), height(height), seed(seed), grain(grain) {
+        columns = std::max<int32_t>(2, static_cast<int32_t>(std::lround(width / grain)));
+        rows = std::max<int32_t>(2, static_cast<int32_t>(std::lround(height / grain)));
+        XPatternRandom random(seed);
+        corners.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+        for (uint16_t& corner : corners) corner = static_cast<uint16_t>(random.Next() >> 48);
+        // The horizontal blend of every pixel column is the same in each row.
+        cell.resize(static_cast<size_t>(width));
+        weight.resize(static_cast<size_t>(width));
+        for (int32_t x = 0; x < width; ++x) Place(x, width, columns, cell[x], weight[x]);
+    }
+
+    void Row(int32_t y, uint64_t* priorities) const override {
+        int32_t row;
+        double wy;
+        Place(y, height, rows, row, wy);
+        const uint16_t* top = &corners[static_cast<size_t>(row) * columns];
+        const uint16_t* bottom = &corners[static_cast<size_t>((row + 1) % rows) * columns];
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t c0 = cell[x];
+            const int32_t c1 = c0 + 1 == columns ? 0 : c0 + 1;
+            const double wx = weight[x];
+            const double upper = top[c0] + (top[c1] - top[c0]) * wx;
+            const double lower = bottom[c0] + (bottom[c1] - bottom[c0]) * wx;
+            const double value = (upper + (lower - upper) * wy) / 65535.0;
+            priorities[x] = Value(value) | XPatternRandom::PixelHash(seed, x, y);
+        }
+    }
+
+    double EdgeStep() const override { return 0.5 / grain; }
+
+  private:
+    // The grid cell of pixel p of size pixels and its smooth blend weight.
+    static void Place(int32_t p, int32_t size, int32_t cells, int32_t& index, double& w) {
+        const int64_t position = (2 * static_cast<int64_t>(p) + 1) * cells;
+        index = static_cast<int32_t>(position / (2 * static_cast<int64_t>(size)));
+        const double t =
+            static_cast<double>(position % (2 * static_cast<int64_t>(size))) / (2.0 * size);
+        w = t * t * (3.0 - 2.0 * t);
+    }
+
+    int32_t width;
+    int32_t height;
+    uint64_t seed;
+    double grain;
+    int32_t columns;
+    int32_t rows;
+    std::vector<uint16_t> corners;
+    std::vector<int32_t> cell;
+    std::vector<double> weight;
+};
+
+// Ordered dither: the matrix's rank is the value; equal ranks in repeated
+// matrices ink in the order of a 16 x 16 Bayer matrix, which spreads them.
+class DitherField : public XPatternField {
+  public:
+    explicit DitherField(int32_t width, XPatternRequest::Matrix matrix) : width(width) {
+        if (matrix == XPatternRequest::kBlueNoise) {
+            ranks = XDitherMatrix::BlueNoise();
+            side = XDitherMatrix::kBlueSide;
+        } else {
+            side = static_cast<int32_t>(matrix);
+            ranks = XDitherMatrix::Bayer(side);
+        }
+        spread = XDitherMatrix::Bayer(kSpreadSide);
+    }
+
+    void Row(int32_t y, uint64_t* priorities) const override {
+        const double cells = static_cast<double>(side) * side;
+        const int32_t* rankRow = &ranks[static_cast<size_t>(y % side) * side];
+        const int32_t* spreadRow = &spread[static_cast<size_t>(y % kSpreadSide) * kSpreadSide];
+        for (int32_t x = 0; x < width; ++x) {
+            const double value = 1.0 - (rankRow[x % side] + 0.5) / cells;
+            priorities[x] =
+                Value(value) | static_cast<uint32_t>(0xFFFF - spreadRow[x % kSpreadSide]);
+        }
+    }
+
+    double EdgeStep() const override { return 1.0 / (static_cast<double>(side) * side); }
+
+  private:
+    static constexpr int32_t kSpreadSide = 16;
+    int32_t width;
+    int32_t side;
+    std::vector<int32_t> ranks;
+    std::vector<int32_t> spread;
+};
+
+// Stipple: dots around seeds spread over a jittered grid on the torus; the
+// value falls with the distance to the nearest seed, so ink grows as round
+// dots around them.
+class StippleField : public XPatternField {
+  public:
+    StippleField(int32_t width, int32_t height, int32_t dot, int32_t density, uint64_t seed)
+        : width(width), height(height), seed(seed) {
+        const double kPi = 3.14159265358979323846;
+        const double dotArea = kPi * dot * dot / 4.0;
+        const double wanted =
+            std::max(1.0, std::floor(density / 100.0 * width * height / dotArea + 0.5));
+        columns = std::max<int32_t>(
+            1, static_cast<int32_t>(std::lround(std::sqrt(wanted * width / height))));
+        rows = std::max<int32_t>(1, static_cast<int32_t>(std::lround(wanted / columns)));
+        cellWidth = static_cast<double>(width) / columns;
+        cellHeight = static_cast<double>(height) / rows;
+        XPatternRandom random(seed);
+        seeds.resize(static_cast<size_t>(columns) * rows);
+        for (int32_t r = 0; r < rows; ++r) {
+            for (int32_t c = 0; c < columns; ++c) {
+                // Each seed keeps away from its cell's edges, so neighbours
+                // never sit on top of each other.
+                const double sx = (c + 0.15 + 0.7 * random.NextUnit()) * cellWidth;
+                const double sy = (r + 0.15 + 0.7 * random.NextUnit()) * cellHeight;
+                seeds[static_cast<size_t>(r) * columns + c] = {sx, sy};
+            }
+        }
+        farthest = 4.0 * (cellWidth * cellWidth + cellHeight * cellHeight);
+        edge = dot / farthest;
+    }
+
+    void Row(int32_t y, uint64_t* priorities) const override {
+        const double py = y + 0.5;
+        const int32_t row = static_cast<int32_t>(static_cast<int64_t>(y) * rows / height);
+        const int32_t reach = 2;
+        for (int32_t x = 0; x < width; ++x) {
+            const double px = x + 0.5;
+            const int32_t column = static_cast<int32_t>(static_cast<int64_t>(x) * columns / width);
+            double nearest = farthest;
+            for (int32_t dr = -reach; dr <= reach; ++dr) {
+                const int32_t r = static_cast<int32_t>(Wrap(row + dr, rows));
+                for (int32_t dc = -reach; dc <= reach; ++dc) {
+                    const int32_t c = static_cast<int32_t>(Wrap(column + dc, columns));
+                    const Seed& s = seeds[static_cast<size_t>(r) * columns + c];
+                    double dx = std::fabs(px - s.x);
+                    double dy = std::fabs(py - s.y);
+                    dx = std::min(dx, width - dx);
+                    dy = std::min(dy, height - dy);
+                    nearest = std::min(nearest, dx * dx + dy * dy);
+                }
+            }
+            priorities[x] = Value(1.0 - nearest / farthest) | XPatternRandom::PixelHash(seed, x, y);
+        }
+    }
+
+    double EdgeStep() const override { return edge; }
+
+  private:
+    struct Seed {
+        double x;
+        double y;
+    };
+    int32_t width;
+    int32_t height;
+    uint64_t seed;
+    int32_t columns;
+    int32_t rows;
+    double cellWidth;
+    double cellHeight;
+    double farthest;
+    double edge;
+    std::vector<Seed> seeds;
+};
+
+}  // namespace
+
+std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& request,
+                                                   const XPatternReport& report) {
+    switch (request.kind) {
+        case XPatternRequest::kScreen:
+            return std::unique_ptr<XPatternField>(new ScreenField(
+                report.width, report.periodsAlong, report.periodsAcross, request.shape));
+        case XPatternRequest::kLines:
+            return std::unique_ptr<XPatternField>(new LinesField(
+                report.width, report.height, report.periodsAlong, report.periodsAcross));
+        case XPatternRequest::kSand:
+            return std::unique_ptr<XPatternField>(new SandField(
+                report.width, report.height, request.resolution / request.lines, request.seed));
+        case XPatternRequest::kDither:
+            return std::unique_ptr<XPatternField>(new DitherField(report.width, request.matrix));
+        case XPatternRequest::kStipple:
+        default: {
+            const int32_t density = (request.densityFrom + request.densityTo + 1) / 2;
+            return std::unique_ptr<XPatternField>(
+                new StippleField(report.width, report.height, request.dot, density, request.seed));
+        }
+    }
+}
+
+// ---- threshold matrices
+
+std::vector<int32_t> XDitherMatrix::Bayer(int32_t side) {
+    std::vector<int32_t> ranks(1, 0);
+    for (int32_t n = 1; n < side; n *= 2) {
+        // Each step doubles the side: the four quarters take the old ranks
+        // times four plus 0, 2, 3 and 1.
+        std::vector<int32_t> next(static_cast<size_t>(4 * n * n));
+        const int32_t add[2][2] = {{0, 2}, {3, 1}};
+        for (int32_t y = 0; y < 2 * n; ++y) {
+            for (int32_t x = 0; x < 2 * n; ++x) {
+                next[static_cast<size_t>(y * 2 * n + x)] =
+                    4 * ranks[static_cast<size_t>((y % n) * n + x % n)] + add[y / n][x / n];
+            }
+        }
+        ranks.swap(next);
+    }
+    return ranks;
+}
+
+namespace {
+
+// Void and cluster (after Ulichney) on a kBlueSide torus. The energy of a
+// pixel is the sum of a bell-shaped kernel over the ink pixels; the kernel
+// is a rational function, so every platform computes the same numbers.
+class VoidAndCluster {
+  public:
+    static constexpr int32_t kSide = XDitherMatrix::kBlueSide;
+    static constexpr int32_t kCount = kSide * kSide;
+
+    VoidAndCluster() : kernel(kCount), energy(kCount, 0.0), ink(kCount, 0) {
+        const double sigma2 = 2.0 * 1.9 * 1.9;
+        for (int32_t dy = 0; dy < kSide; ++dy) {
+            for (int32_t dx = 0; dx < kSide; ++dx) {
+                const int32_t ex = std::min(dx, kSide - dx);
+                const int32_t ey = std::min(dy, kSide - dy);
+                const double e = (ex * ex + ey * ey) / sigma2;
+                kernel[dy * kSide + dx] = 1.0 / (1.0 + e + e * e / 2.0 + e * e * e / 6.0);
+            }
+        }
+    }
+
+    void Toggle(int32_t p, bool on) {
+        ink[p] = on ? 1 : 0;
+        const double sign = on ? 1.0 : -1.0;
+        const int32_t px = p % kSide;
+        const int32_t py = p / kSide;
+        for (int32_t y = 0; y < kSide; ++y) {
+            const int32_t dy = (y - py + kSide) % kSide;
+            for (int32_t x = 0; x < kSide; ++x) {
+                const int32_t dx = (x - px + kSide) % kSide;
+                energy[y * kSide + x] += sign * kernel[dy * kSide + dx];
+            }
+        }
+    }
+    // The ink pixel of most energy (the tightest cluster) or the paper
+    // pixel of least (the largest void); the first one on equal energy.
+    int32_t Find(bool tightest) const {
+        int32_t best = -1;
+        for (int32_t p = 0; p < kCount; ++p) {
+            if ((ink[p] != 0) != tightest) continue;
+            if (best < 0 || (tightest ? energy[p] > energy[best] : energy[p] < energy[best])) {
+                best = p;
+            }
+        }
+        return best;
+    }
+
+    std::vector<double> kernel;
+    std::vector<double> energy;
+    std::vector<uint8_t> ink;
+};
+
+std::vector<int32_t> MakeBlueNoise() {
+    const int32_t count = VoidAndCluster::kCount;
+    const int32_t initial = count / 10;
+    VoidAndCluster start;
+    XPatternRandom random(0x6B656C706D696C6Cull);
+    for (int32_t placed = 0; placed < initial;) {
+        const int32_t p = static_cast<int32_t>(random.Next() % static_cast<uint64_t>(count));
+        if (start.ink[p]) continue;
+        start.Toggle(p, true);
+        ++placed;
+    }
+    // Move ink from the tightest cluster into the largest void until that
+    // is the same pixel.
+    for (int32_t guard = 0; guard < count; ++guard) {
+        const int32_t cluster = start.Find(true);
+        start.Toggle(cluster, false);
+        const int32_t hole = start.Find(false);
+        start.Toggle(hole, true);
+        if (hole == cluster) break;
+    }
+    std::vector<int32_t> ranks(static_cast<size_t>(count), 0);
+    VoidAndCluster fewer = start;
+    for (int32_t rank = initial - 1; rank >= 0; --rank) {
+        const int32_t cluster = fewer.Find(true);
+        fewer.Toggle(cluster, false);
+        ranks[static_cast<size_t>(cluster)] = rank;
+    }
+    VoidAndCluster more = start;
+    for (int32_t rank = initial; rank < count; ++rank) {
+        const int32_t hole = more.Find(false);
+        more.Toggle(hole, true);
+        ranks[static_cast<size_t>(hole)] = rank;
+    }
+    return ranks;
+}
+
+}  // namespace
+
+const std::vector<int32_t>& XDitherMatrix::BlueNoise() {
+    static const std::vector<int32_t> ranks = MakeBlueNoise();
+    return ranks;
+}

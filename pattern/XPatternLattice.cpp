@@ -1,0 +1,226 @@
+#include "pattern/XPatternLattice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// One candidate tile with its errors.
+struct Candidate {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t along = 0;
+    int32_t across = 0;
+    double lines = 0;
+    double angle = 0;
+    double score = 1e300;  // the larger of the two errors, each over its tolerance
+    bool within = false;
+};
+
+// Scores a candidate whose achieved line count and angle are known.
+void Score(const XPatternRequest& request, double period, Candidate& c) {
+    const double lineError = std::fabs(c.lines - request.lines) / request.lines * 100.0;
+    const double angleError =
+        std::fabs(XPatternLattice::AngleDifference(c.angle, request.angle, period));
+    // A tolerance of 0 still ranks candidates by how close they come.
+    const double lineScale = std::max(request.lineTolerance, 1e-9);
+    const double angleScale = std::max(request.angleTolerance, 1e-9);
+    c.score = std::max(lineError / lineScale, angleError / angleScale);
+    c.within =
+        lineError <= request.lineTolerance + 1e-12 && angleError <= request.angleTolerance + 1e-12;
+    // Report the angle as the representative nearest to the one asked.
+    c.angle = request.angle + XPatternLattice::AngleDifference(c.angle, request.angle, period);
+}
+
+// A square screen repeats in a square tile of side S exactly when (S, 0) is a
+// lattice vector: S = pitch * |(along, across)| with whole periods along and
+// across the screen direction. The smallest such S within the tolerance wins.
+Candidate PlanScreen(const XPatternRequest& request) {
+    const double pitch = request.resolution / request.lines;
+    const double radians = request.angle * kPi / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const double period = request.shape == XPatternRequest::kEllipse ? 180.0 : 90.0;
+    Candidate best;
+    for (int32_t side = 1; side <= request.maxSize; ++side) {
+        const double along = side * c / pitch;
+        const double across = -side * s / pitch;
+        const int32_t i0 = static_cast<int32_t>(std::floor(along));
+        const int32_t j0 = static_cast<int32_t>(std::floor(across));
+        Candidate bestHere;
+        for (int32_t i = i0; i <= i0 + 1; ++i) {
+            for (int32_t j = j0; j <= j0 + 1; ++j) {
+                if (i == 0 && j == 0) continue;
+                Candidate k;
+                k.width = k.height = side;
+                k.along = i;
+                k.across = j;
+                const double periods =
+                    std::sqrt(static_cast<double>(i) * i + static_cast<double>(j) * j);
+                k.lines = request.resolution * periods / side;
+                k.angle = std::atan2(-static_cast<double>(j), static_cast<double>(i)) * 180.0 / kPi;
+                Score(request, period, k);
+                if (k.score < bestHere.score) bestHere = k;
+            }
+        }
+        if (bestHere.score < best.score) best = bestHere;
+        if (best.within) break;
+    }
+    return best;
+}
+
+// The closest fraction count / size to a frequency with size up to limit,
+// for every limit in turn: kept by the caller as a running best.
+struct AxisBest {
+    int32_t size = 0;
+    int32_t count = 0;
+    double error = 1e300;
+};
+
+// Lines repeat in a W x H tile when their phase advances by whole periods
+// over the width and over the height: the frequency across the lines,
+// (sin A, cos A) / pitch, becomes (i / W, j / H). Each axis keeps its best
+// fraction up to the current side; the first side at which the pair fits
+// wins.
+Candidate PlanLines(const XPatternRequest& request) {
+    const double pitch = request.resolution / request.lines;
+    const double radians = request.angle * kPi / 180.0;
+    const double fx = std::sin(radians) / pitch;
+    const double fy = std::cos(radians) / pitch;
+    Candidate best;
+    AxisBest bx, by;
+    for (int32_t side = 1; side <= request.maxSize; ++side) {
+        bool changed = false;
+        const int32_t i = static_cast<int32_t>(std::lround(side * fx));
+        const int32_t j = static_cast<int32_t>(std::lround(side * fy));
+        const double ex = std::fabs(static_cast<double>(i) / side - fx);
+        const double ey = std::fabs(static_cast<double>(j) / side - fy);
+        if (ex < bx.error) {
+            bx = AxisBest{side, i, ex};
+            changed = true;
+        }
+        if (ey < by.error) {
+            by = AxisBest{side, j, ey};
+            changed = true;
+        }
+        if (!changed || (bx.count == 0 && by.count == 0)) continue;
+        Candidate k;
+        k.width = bx.size;
+        k.height = by.size;
+        k.along = bx.count;
+        k.across = by.count;
+        const double gx = static_cast<double>(bx.count) / bx.size;
+        const double gy = static_cast<double>(by.count) / by.size;
+        k.lines = request.resolution * std::sqrt(gx * gx + gy * gy);
+        k.angle = std::atan2(gx, gy) * 180.0 / kPi;
+        Score(request, 180.0, k);
+        if (k.score < best.score) best = k;
+        if (best.within) break;
+    }
+    return best;
+}
+
+// Whole repeats of size that reach at least want (at least one).
+int32_t Repeats(int32_t size, int32_t want) {
+    return std::max<int32_t>(1, (want + size - 1) / size);
+}
+
+}  // namespace
+
+double XPatternLattice::AngleDifference(double a, double b, double period) {
+    double d = std::fmod(a - b, period);
+    if (d > period / 2) d -= period;
+    if (d <= -period / 2) d += period;
+    return d;
+}
+
+void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& report) {
+    report = XPatternReport();
+    Candidate tile;
+    switch (request.kind) {
+        case XPatternRequest::kScreen:
+            tile = PlanScreen(request);
+            break;
+        case XPatternRequest::kLines:
+            tile = PlanLines(request);
+            break;
+        case XPatternRequest::kSand:
+        case XPatternRequest::kStipple:
+            tile.width = tile.height = std::min(request.maxSize, kRandomSide);
+            tile.lines = request.kind == XPatternRequest::kSand ? request.lines : 0;
+            tile.within = true;
+            break;
+        case XPatternRequest::kDither: {
+            const int32_t matrix = request.matrix == XPatternRequest::kBlueNoise
+                                       ? kBlueNoiseSide
+                                       : static_cast<int32_t>(request.matrix);
+            int32_t side = std::max(matrix, kDitherSide);
+            while (side > request.maxSize && side > matrix) side /= 2;
+            tile.width = tile.height = side;
+            tile.within = true;
+            break;
+        }
+    }
+    const bool random =
+        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
+    // Whole repeats up to the minimum size; a random tile is simply drawn
+    // that large, since it is made on its own torus.
+    int32_t xRepeats = Repeats(tile.width, request.minSize);
+    int32_t yRepeats = Repeats(tile.height, request.minSize);
+    while (xRepeats > 1 &&
+           static_cast<int64_t>(xRepeats) * tile.width > XPatternRequest::kLargestSide) {
+        --xRepeats;
+    }
+    while (yRepeats > 1 &&
+           static_cast<int64_t>(yRepeats) * tile.height > XPatternRequest::kLargestSide) {
+        --yRepeats;
+    }
+    if (request.IsGradation()) {
+        // The gradation's length is rounded to whole repeats so its texture
+        // stays seamless; a random texture takes the length as it is.
+        const bool horizontal = request.gradient == XPatternRequest::kHorizontal;
+        const int32_t size = horizontal ? tile.width : tile.height;
+        int32_t repeats = std::max<int32_t>(1, (request.length + size / 2) / size);
+        while (repeats > 1 &&
+               static_cast<int64_t>(repeats) * size > XPatternRequest::kLargestSide) {
+            --repeats;
+        }
+        if (random) {
+            (horizontal ? tile.width : tile.height) = request.length;
+            repeats = 1;
+        }
+        (horizontal ? xRepeats : yRepeats) = repeats;
+        // Across the gradient the tile holds enough pixels that a band one
+        // period long shows its density finely.
+        int32_t& across = horizontal ? yRepeats : xRepeats;
+        const int32_t acrossSize = horizontal ? tile.height : tile.width;
+        while (acrossSize * across < kLeastAcross &&
+               static_cast<int64_t>(acrossSize) * (across + 1) <= XPatternRequest::kLargestSide) {
+            ++across;
+        }
+    }
+    // A tile too small to hold the density to a quarter point repeats
+    // until it can.
+    while (static_cast<int64_t>(tile.width) * xRepeats * tile.height * yRepeats < kLeastPixels) {
+        if (tile.width * xRepeats <= tile.height * yRepeats) {
+            ++xRepeats;
+        } else {
+            ++yRepeats;
+        }
+    }
+    report.width = tile.width * xRepeats;
+    report.height = tile.height * yRepeats;
+    report.lines = tile.lines;
+    report.angle = tile.angle;
+    report.withinTolerance = tile.within;
+    report.periodsAlong = tile.along * xRepeats;
+    report.periodsAcross =
+        tile.across * (request.kind == XPatternRequest::kLines ? yRepeats : xRepeats);
+    if (request.IsGradation()) {
+        report.length =
+            request.gradient == XPatternRequest::kHorizontal ? report.width : report.height;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "pattern/XPatternGenerator.h"
+
+// The tile geometry of a request: for screens and lines the smallest tile
+// that holds the pattern's lattice with the line count and angle within the
+// tolerance, for the other kinds a tile of a fixed comfortable size; then
+// whole repeats up to the minimum size and along a gradation's length.
+class XPatternLattice {
+  public:
+    // Fills the size, line count, angle, tolerance flag, periods and length
+    // of the report. The request has passed Check.
+    static void Plan(const XPatternRequest& request, XPatternReport& report);
+
+    // The difference a - b of two angles in degrees, folded into
+    // (-period / 2, period / 2].
+    static double AngleDifference(double a, double b, double period);
+
+    // The side of a tile of grain or stipple, before repeats.
+    static constexpr int32_t kRandomSide = 512;
+    // The side of a dither tile holds at least this many pixels per side, so
+    // that whole percents of ink come out within a quarter point.
+    static constexpr int32_t kDitherSide = 16;
+    static constexpr int32_t kBlueNoiseSide = 64;
+    // Whole percents of ink come out within a quarter point in a tile of at
+    // least this many pixels.
+    static constexpr int64_t kLeastPixels = 200;
+    // A gradation's tile is at least this many pixels across its gradient.
+    static constexpr int32_t kLeastAcross = 64;
+};

@@ -1,0 +1,93 @@
+#include "pattern/XPatternRequest.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "tonefile/XString.h"
+
+namespace {
+
+bool Finite(double value) {
+    return std::isfinite(value);
+}
+
+// A number as a user writes it: 60, 27.5, 133.333.
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string result = text;
+    while (!result.empty() && result.back() == '0') result.pop_back();
+    if (!result.empty() && result.back() == '.') result.pop_back();
+    return result;
+}
+
+}  // namespace
+
+XPatternRequest::Problem XPatternRequest::Check() const {
+    if (kind < kScreen || kind > kStipple) return kBadKind;
+    if (resolution < kLowestResolution || resolution > kHighestResolution) return kBadResolution;
+    if (kind == kScreen || kind == kLines || kind == kSand) {
+        // Screens and lines need at least two pixels per period to show one;
+        // a grain needs at least one.
+        const double smallest = kind == kSand ? 1.0 : 2.0;
+        if (!Finite(lines) || lines <= 0 || lines > kMostLines || resolution / lines < smallest) {
+            return kBadLines;
+        }
+    }
+    if ((kind == kScreen || kind == kLines) && !Finite(angle)) return kBadAngle;
+    if (kind == kScreen && (shape < kRound || shape > kEllipse)) return kBadShape;
+    if (densityFrom < 0 || densityFrom > 100 || densityTo < 0 || densityTo > 100) {
+        return kBadDensity;
+    }
+    if (gradient < kFlat || gradient > kVertical) return kBadGradient;
+    if (gradient == kFlat && (densityFrom != densityTo || repeat)) return kBadGradient;
+    if (gradient != kFlat && (length < 1 || length > kLargestSide)) return kBadLength;
+    if (maxSize < 1 || maxSize > kLargestSide || minSize < 0 || minSize > maxSize) {
+        return kBadMaxSize;
+    }
+    if (!Finite(lineTolerance) || !Finite(angleTolerance) || lineTolerance < 0 ||
+        angleTolerance < 0) {
+        return kBadTolerance;
+    }
+    if (kind == kDither) {
+        if (matrix != kBlueNoise && matrix != kBayer4 && matrix != kBayer8 && matrix != kBayer16) {
+            return kBadMatrix;
+        }
+    }
+    if (kind == kStipple && (dot < 1 || dot > kLargestDot)) return kBadDot;
+    return kFine;
+}
+
+void XPatternRequest::DefaultName(XString& name) const {
+    static const char* const kKinds[] = {"screen", "lines", "sand", "dither", "stipple"};
+    static const char* const kShapes[] = {"", "-square", "-ellipse"};
+    std::string text = kKinds[(kind >= kScreen && kind <= kStipple) ? kind : kScreen];
+    switch (kind) {
+        case kScreen:
+        case kLines:
+            text += "-" + Number(lines) + "L-" + Number(angle) + "d";
+            if (kind == kScreen && shape >= kRound && shape <= kEllipse) text += kShapes[shape];
+            break;
+        case kSand:
+            text += "-" + Number(lines) + "L";
+            break;
+        case kDither:
+            text += matrix == kBlueNoise ? std::string("-blue")
+                                         : "-bayer" + std::to_string(static_cast<int>(matrix));
+            break;
+        case kStipple:
+            text += "-" + std::to_string(dot) + "px";
+            break;
+    }
+    text += "-" + std::to_string(densityFrom);
+    if (IsGradation()) {
+        text += "-" + std::to_string(densityTo) + "p";
+        text += gradient == kVertical ? "-v" : "-h";
+    } else {
+        text += "p";
+    }
+    if (grey) text += "-grey";
+    text += ".tdt";
+    name = XString(text.data(), static_cast<int32_t>(text.size()));
+}

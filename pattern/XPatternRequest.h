@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+class XString;
+
+// What the tone pattern generator is asked to draw. Every field has a value a
+// user would start from; Check tells whether the whole request can be made.
+// Densities are whole percent of ink, as the density fields hold them.
+struct XPatternRequest {
+    enum Kind : int32_t {
+        kScreen = 0,   // dot screen at a line count and angle
+        kLines = 1,    // parallel lines at a line count and angle
+        kSand = 2,     // random grain about resolution / lines pixels wide
+        kDither = 3,   // ordered dither from a threshold matrix
+        kStipple = 4,  // random round dots of a given diameter
+    };
+    enum Shape : int32_t { kRound = 0, kSquare = 1, kEllipse = 2 };
+    // Flat tones have one density; a gradation runs from densityFrom at the
+    // start of the tile to densityTo at its end along the gradient.
+    enum Gradient : int32_t { kFlat = 0, kHorizontal = 1, kVertical = 2 };
+    // Threshold matrices of the dither: Bayer matrices by their side, or a
+    // blue-noise matrix of the generator's own making.
+    enum Matrix : int32_t { kBlueNoise = 0, kBayer4 = 4, kBayer8 = 8, kBayer16 = 16 };
+
+    // Why a request cannot be made; kFine when it can.
+    enum Problem : int32_t {
+        kFine = 0,
+        kBadKind,
+        kBadLines,  // line count out of range for the kind and resolution
+        kBadAngle,  // not a finite number
+        kBadShape,
+        kBadDensity,     // outside 0 to 100
+        kBadGradient,    // unknown gradient, or a range without a gradient
+        kBadLength,      // gradation length outside 1 to kLargestSide
+        kBadResolution,  // outside kLowestResolution to kHighestResolution
+        kBadMaxSize,     // outside 1 to kLargestSide, or below minSize
+        kBadTolerance,   // negative or not a number
+        kBadMatrix,
+        kBadDot,  // dot diameter outside 1 to kLargestDot pixels
+    };
+
+    static constexpr int32_t kLargestSide = 30000;  // the largest tone image side
+    static constexpr int32_t kLowestResolution = 10;
+    static constexpr int32_t kHighestResolution = 20000;
+    static constexpr int32_t kLargestDot = 256;
+    // The line count field holds at most five characters ("999.9").
+    static constexpr double kMostLines = 999.9;
+
+    Kind kind = kScreen;
+    double lines = 60.0;       // lines per inch: screen, lines; grain size for sand
+    double angle = 45.0;       // degrees counterclockwise on the page; lines at 0 run horizontally
+    Shape shape = kRound;      // screen dots
+    int32_t densityFrom = 50;  // percent; for a flat tone the same as densityTo
+    int32_t densityTo = 50;    // percent
+    Gradient gradient = kFlat;
+    int32_t length = 0;          // gradation: pixels along the gradient (rounded to whole repeats)
+    bool repeat = false;         // gradation: the density range repeats
+    int32_t resolution = 600;    // dots per inch
+    bool grey = false;           // anti-aliased edges instead of pure ink and paper
+    int32_t maxSize = 2048;      // the largest tile side searched
+    int32_t minSize = 0;         // the tile repeats its pattern until each side reaches this
+    double lineTolerance = 0.5;  // percent of the line count
+    double angleTolerance = 0.25;  // degrees
+    uint64_t seed = 1;             // sand and stipple
+    Matrix matrix = kBayer8;       // dither
+    int32_t dot = 4;               // stipple dot diameter in pixels
+
+    // A flat tone of one density.
+    void SetDensity(int32_t percent) { densityFrom = densityTo = percent; }
+    bool IsGradation() const { return gradient != kFlat; }
+
+    // The first thing wrong with the request, or kFine.
+    Problem Check() const;
+    // The output name a user would expect, from the kind and its parameters,
+    // e.g. screen-60L-45d-30p.tdt.
+    void DefaultName(XString& name) const;
+};

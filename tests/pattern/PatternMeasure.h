@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class XImage;
+
+// Measurements taken from a tile's pixels alone, for judging the generator
+// without its own numbers.
+namespace measure {
+
+// The tile's samples row by row, without row padding.
+std::vector<uint8_t> Samples(const XImage& tile);
+// Percent of full ink over the whole tile (grey samples count by value).
+double Ink(const XImage& tile);
+// Percent of ink in the columns [from, to) (or rows, when vertical).
+double InkIn(const XImage& tile, int32_t from, int32_t to, bool vertical);
+
+// The strongest frequency within three tile frequencies of the expected one
+// (cycles per tile along x and y), found by a Fourier sum over the pixels.
+struct Peak {
+    int32_t kx = 0;
+    int32_t ky = 0;
+};
+Peak StrongestNear(const XImage& tile, double expectedX, double expectedY);
+
+// The sizes of the 4-connected areas of the given sample on the torus.
+std::vector<int64_t> AreaSizes(const XImage& tile, uint8_t sample);
+// The bounding box width and height of the area containing (x, y), on a tile
+// large enough that the area does not wrap.
+void AreaBox(const XImage& tile, int32_t x, int32_t y, int32_t& width, int32_t& height,
+             int64_t& pixels);
+
+// Pixels that differ from the pixel shifted by (dx, dy), with wrap-around.
+int64_t Mismatches(const XImage& tile, int32_t dx, int32_t dy);
+
+// 64-bit FNV-1a over the tile's size and samples.
+uint64_t Hash(const XImage& tile);
+
+}  // namespace measure

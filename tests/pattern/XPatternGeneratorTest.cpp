@@ -1,0 +1,509 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "TestSupport.h"
+#include "imaging/XImage.h"
+#include "pattern/PatternMeasure.h"
+#include "pattern/XPatternGenerator.h"
+#include "pattern/XPatternLattice.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+XPatternRequest Request(XPatternRequest::Kind kind, double lines, double angle, int32_t density,
+                        int32_t resolution) {
+    XPatternRequest request;
+    request.kind = kind;
+    request.lines = lines;
+    request.angle = angle;
+    request.SetDensity(density);
+    request.resolution = resolution;
+    return request;
+}
+
+std::string Describe(const XPatternRequest& r) {
+    char text[160];
+    std::snprintf(text, sizeof text, "kind %d, %.1f L, %.1f deg, %d%%, %d dpi", r.kind, r.lines,
+                  r.angle, r.densityTo, r.resolution);
+    return text;
+}
+
+// The shortest translations other than none that the report's lattice maps
+// the tile onto itself with, found by trying every shift inside the tile.
+std::vector<std::pair<int32_t, int32_t>> LatticeShifts(const XPatternRequest& request,
+                                                       const XPatternReport& report) {
+    const int64_t w = report.width;
+    const int64_t h = report.height;
+    const int64_t i = report.periodsAlong;
+    const int64_t j = report.periodsAcross;
+    std::vector<std::pair<int64_t, std::pair<int32_t, int32_t>>> found;
+    for (int32_t dy = 0; dy < h; ++dy) {
+        for (int32_t dx = 0; dx < w; ++dx) {
+            if (dx == 0 && dy == 0) continue;
+            bool maps;
+            if (request.kind == XPatternRequest::kScreen) {
+                maps = (dx * i + dy * j) % w == 0 && (((dx * j - dy * i) % w) + w) % w == 0;
+            } else {
+                maps = (dx * i * h + dy * j * w) % (w * h) == 0;
+            }
+            if (!maps) continue;
+            const int64_t ex = std::min<int64_t>(dx, w - dx);
+            const int64_t ey = std::min<int64_t>(dy, h - dy);
+            found.push_back({ex * ex + ey * ey, {dx, dy}});
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<int32_t, int32_t>> shifts;
+    for (size_t k = 0; k < found.size() && k < 2; ++k) shifts.push_back(found[k].second);
+    return shifts;
+}
+
+// Screens and lines at every angle, density and resolution of the table:
+// the measured ink, the lattice the tile repeats under, and the line count
+// and angle of its strongest frequency against what the report says.
+TEST(XPatternGeneratorTest, ScreensAndLinesAreExactInEveryCase) {
+    const XPatternRequest::Kind kinds[] = {XPatternRequest::kScreen, XPatternRequest::kLines};
+    const double angles[] = {0, 15, 45, 75, 90};
+    const int32_t densities[] = {0, 1, 50, 99, 100};
+    const int32_t resolutions[] = {300, 600, 1200};
+    for (XPatternRequest::Kind kind : kinds) {
+        const double lines = kind == XPatternRequest::kScreen ? 60.0 : 40.0;
+        const double period = kind == XPatternRequest::kScreen ? 90.0 : 180.0;
+        for (double angle : angles) {
+            for (int32_t resolution : resolutions) {
+                for (int32_t density : densities) {
+                    const XPatternRequest request =
+                        Request(kind, lines, angle, density, resolution);
+                    SCOPED_TRACE(Describe(request));
+                    XImage tile;
+                    XPatternReport report;
+                    XPatternGenerator::Generate(request, tile, report);
+                    ASSERT_EQ(report.width, tile.Width());
+                    ASSERT_EQ(report.height, tile.Height());
+                    EXPECT_TRUE(report.withinTolerance);
+                    EXPECT_LE(std::fabs(report.lines - lines) / lines * 100.0, 0.5);
+                    EXPECT_LE(
+                        std::fabs(XPatternLattice::AngleDifference(report.angle, angle, period)),
+                        0.25);
+
+                    const std::vector<uint8_t> samples = measure::Samples(tile);
+                    EXPECT_TRUE(std::all_of(samples.begin(), samples.end(),
+                                            [](uint8_t s) { return s == 0 || s == 255; }));
+                    EXPECT_NEAR(measure::Ink(tile), density, 0.25);
+                    if (density == 0 || density == 100) continue;
+
+                    const double pixels = static_cast<double>(tile.Width()) * tile.Height();
+                    const double pitch = resolution / lines;
+                    // Only the pixels of the one rank that inks in part may
+                    // differ: one per screen cell, or one per pixel of a
+                    // line's length, at most.
+                    const double ranked = kind == XPatternRequest::kScreen
+                                              ? pixels / (pitch * pitch)
+                                              : pixels / pitch;
+                    for (const auto& shift : LatticeShifts(request, report)) {
+                        EXPECT_LE(measure::Mismatches(tile, shift.first, shift.second),
+                                  2 * ranked + 2)
+                            << shift.first << ", " << shift.second;
+                    }
+
+                    // Nearly all-paper or all-ink tiles of small dots have a
+                    // flat spectrum; half ink shows the screen's frequency.
+                    if (density != 50) continue;
+                    const double r = angle * kPi / 180.0;
+                    double fx, fy;  // expected frequency in cycles per pixel
+                    if (kind == XPatternRequest::kScreen) {
+                        fx = std::cos(r) / pitch;
+                        fy = -std::sin(r) / pitch;
+                    } else {
+                        fx = std::sin(r) / pitch;
+                        fy = std::cos(r) / pitch;
+                    }
+                    const measure::Peak peak =
+                        measure::StrongestNear(tile, fx * tile.Width(), fy * tile.Height());
+                    const double gx = static_cast<double>(peak.kx) / tile.Width();
+                    const double gy = static_cast<double>(peak.ky) / tile.Height();
+                    const double measuredLines = resolution * std::sqrt(gx * gx + gy * gy);
+                    const double measuredAngle =
+                        (kind == XPatternRequest::kScreen ? std::atan2(-gy, gx)
+                                                          : std::atan2(gx, gy)) *
+                        180.0 / kPi;
+                    EXPECT_NEAR(measuredLines, report.lines, 0.01);
+                    EXPECT_NEAR(
+                        XPatternLattice::AngleDifference(measuredAngle, report.angle, period), 0.0,
+                        0.01);
+                }
+            }
+        }
+    }
+}
+
+// Grain, dither and stipple ink exactly the density asked for, and repeat
+// without a seam: the pixels across the tile's wrap-around edges differ no
+// more often than neighbours inside it.
+TEST(XPatternGeneratorTest, OtherKindsAreExactAndSeamless) {
+    struct Case {
+        XPatternRequest::Kind kind;
+        XPatternRequest::Matrix matrix;
+    };
+    const Case cases[] = {
+        {XPatternRequest::kSand, XPatternRequest::kBayer8},
+        {XPatternRequest::kDither, XPatternRequest::kBayer4},
+        {XPatternRequest::kDither, XPatternRequest::kBayer16},
+        {XPatternRequest::kDither, XPatternRequest::kBlueNoise},
+        {XPatternRequest::kStipple, XPatternRequest::kBayer8},
+    };
+    const int32_t densities[] = {0, 1, 30, 50, 99, 100};
+    for (const Case& c : cases) {
+        for (int32_t density : densities) {
+            XPatternRequest request = Request(c.kind, 60, 0, density, 600);
+            request.matrix = c.matrix;
+            request.maxSize = 256;
+            SCOPED_TRACE(Describe(request) + ", matrix " + std::to_string(c.matrix));
+            XImage tile;
+            XPatternReport report;
+            XPatternGenerator::Generate(request, tile, report);
+            EXPECT_NEAR(measure::Ink(tile), density, 0.25);
+            if (density == 0 || density == 100) continue;
+            // Neighbour differences across the seams against inside.
+            const int32_t w = tile.Width();
+            const int32_t h = tile.Height();
+            int64_t inside = 0;
+            int64_t seam = 0;
+            for (int32_t y = 0; y < h; ++y) {
+                for (int32_t x = 0; x < w; ++x) {
+                    const bool differs = *tile.PixelAt(x, y) != *tile.PixelAt((x + 1) % w, y);
+                    if (x == w - 1) {
+                        seam += differs;
+                    } else {
+                        inside += differs;
+                    }
+                }
+            }
+            const double insideRate = static_cast<double>(inside) / ((w - 1) * h);
+            const double seamRate = static_cast<double>(seam) / h;
+            EXPECT_LE(seamRate, 1.6 * insideRate + 0.05);
+        }
+    }
+}
+
+// Anti-aliased tones hold their mean ink within half a point and use grey.
+TEST(XPatternGeneratorTest, GreyEdgesKeepTheMeanInk) {
+    const XPatternRequest::Kind kinds[] = {XPatternRequest::kScreen, XPatternRequest::kLines,
+                                           XPatternRequest::kSand, XPatternRequest::kStipple};
+    const int32_t densities[] = {0, 1, 20, 50, 85, 100};
+    for (XPatternRequest::Kind kind : kinds) {
+        for (int32_t density : densities) {
+            XPatternRequest request = Request(kind, 60, 15, density, 600);
+            request.grey = true;
+            request.maxSize = 512;
+            SCOPED_TRACE(Describe(request));
+            XImage tile;
+            XPatternReport report;
+            XPatternGenerator::Generate(request, tile, report);
+            EXPECT_NEAR(measure::Ink(tile), density, 0.5);
+            const std::vector<uint8_t> samples = measure::Samples(tile);
+            const bool grey = std::any_of(samples.begin(), samples.end(),
+                                          [](uint8_t s) { return s != 0 && s != 255; });
+            EXPECT_EQ(density != 0 && density != 100, grey);
+        }
+    }
+}
+
+// A gradation holds its density within two points in every band one screen
+// period wide along the gradient, and its length is whole repeats.
+TEST(XPatternGeneratorTest, GradationsFollowTheirDensityBandByBand) {
+    struct Case {
+        XPatternRequest::Kind kind;
+        XPatternRequest::Gradient gradient;
+        int32_t from;
+        int32_t to;
+        bool grey;
+        double angle;
+        int32_t band;  // the pattern's period along the gradient, in pixels
+    };
+    // At 600 dpi and 60 lines the pitch is 10 pixels; at 45 degrees the
+    // screen repeats every 10 * sqrt(2) pixels along the axes.
+    const Case cases[] = {
+        {XPatternRequest::kScreen, XPatternRequest::kHorizontal, 0, 100, false, 0, 10},
+        {XPatternRequest::kScreen, XPatternRequest::kVertical, 90, 10, false, 45, 14},
+        {XPatternRequest::kScreen, XPatternRequest::kHorizontal, 10, 60, true, 45, 14},
+        {XPatternRequest::kLines, XPatternRequest::kVertical, 0, 100, false, 0, 10},
+        {XPatternRequest::kDither, XPatternRequest::kHorizontal, 0, 100, false, 0, 16},
+    };
+    for (const Case& c : cases) {
+        XPatternRequest request = Request(c.kind, 60, c.angle, 0, 600);
+        request.densityFrom = c.from;
+        request.densityTo = c.to;
+        request.gradient = c.gradient;
+        request.length = 600;
+        request.grey = c.grey;
+        SCOPED_TRACE(Describe(request) + " from " + std::to_string(c.from));
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        const bool vertical = c.gradient == XPatternRequest::kVertical;
+        const int32_t length = vertical ? tile.Height() : tile.Width();
+        EXPECT_EQ(report.length, length);
+        EXPECT_NEAR(length, 600, 600 * 0.1);
+        const int32_t band = c.band;
+        for (int32_t start = 0; start + band <= length; start += band) {
+            const double middle = start + band / 2.0;
+            const double expected = c.from + (c.to - c.from) * middle / length;
+            EXPECT_NEAR(measure::InkIn(tile, start, start + band, vertical), expected, 2.0)
+                << "band at " << start;
+        }
+    }
+}
+
+// Dots of one tone have one size within a pixel; round dots become round
+// holes past half ink; square dots fill their box, chain dots are longer
+// along the screen than across it.
+TEST(XPatternGeneratorTest, DotsHaveTheirShapeAndOneSize) {
+    XPatternRequest request = Request(XPatternRequest::kScreen, 60, 15, 20, 600);
+    const XPatternRequest::Shape shapes[] = {XPatternRequest::kRound, XPatternRequest::kSquare,
+                                             XPatternRequest::kEllipse};
+    for (XPatternRequest::Shape shape : shapes) {
+        request.shape = shape;
+        SCOPED_TRACE(shape);
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        const std::vector<int64_t> dots = measure::AreaSizes(tile, 255);
+        const double cells = static_cast<double>(report.periodsAlong) * report.periodsAlong +
+                             static_cast<double>(report.periodsAcross) * report.periodsAcross;
+        EXPECT_EQ(static_cast<double>(dots.size()), cells);
+        // The same size within a pixel: the diameters of circles of the
+        // dots' areas differ by a pixel at most.
+        const auto range = std::minmax_element(dots.begin(), dots.end());
+        const double across = 2 * std::sqrt(static_cast<double>(*range.second) / kPi) -
+                              2 * std::sqrt(static_cast<double>(*range.first) / kPi);
+        EXPECT_LE(across, 1.0);
+    }
+
+    // Upright screens show the shapes along the axes.
+    struct Shape {
+        XPatternRequest::Shape shape;
+        double fillLow, fillHigh;  // of the bounding box
+        double wideLow;            // width over height
+    };
+    const Shape expected[] = {{XPatternRequest::kRound, 0.7, 0.9, 0.9},
+                              {XPatternRequest::kSquare, 0.95, 1.0, 0.9},
+                              {XPatternRequest::kEllipse, 0.7, 0.9, 1.15}};
+    for (const Shape& e : expected) {
+        XPatternRequest upright = Request(XPatternRequest::kScreen, 30, 0, 20, 1200);
+        upright.shape = e.shape;
+        SCOPED_TRACE(e.shape);
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(upright, tile, report);
+        ASSERT_EQ(40, tile.Width());
+        // The dot in the middle of the tile, whole inside it.
+        int32_t width, height;
+        int64_t pixels;
+        measure::AreaBox(tile, 20, 20, width, height, pixels);
+        ASSERT_EQ(255, *tile.PixelAt(20, 20));
+        const double fill = static_cast<double>(pixels) / (width * height);
+        EXPECT_GE(fill, e.fillLow);
+        EXPECT_LE(fill, e.fillHigh);
+        EXPECT_GE(static_cast<double>(width) / height, e.wideLow);
+    }
+
+    for (int32_t density : {30, 70}) {
+        XPatternRequest round = Request(XPatternRequest::kScreen, 60, 45, density, 600);
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(round, tile, report);
+        const double cells = static_cast<double>(report.periodsAlong) * report.periodsAlong +
+                             static_cast<double>(report.periodsAcross) * report.periodsAcross;
+        // Dots apart below half ink; one web of ink with a hole per cell
+        // above.
+        const uint8_t apart = density < 50 ? 255 : 0;
+        EXPECT_EQ(cells, static_cast<double>(measure::AreaSizes(tile, apart).size())) << density;
+        EXPECT_EQ(1u, measure::AreaSizes(tile, static_cast<uint8_t>(255 - apart)).size());
+    }
+}
+
+// The tile sizes, line counts and angles of typical requests.
+TEST(XPatternGeneratorTest, TypicalRequestsGiveSmallTiles) {
+    struct Case {
+        XPatternRequest::Kind kind;
+        double lines, angle;
+        int32_t resolution;
+        int32_t width, height;
+        double achieved, achievedAngle;
+    };
+    const Case cases[] = {
+        {XPatternRequest::kScreen, 60, 45, 600, 71, 71, 59.8, 45.0},
+        {XPatternRequest::kScreen, 85, 15, 1200, 219, 219, 85.1, 14.93},
+        // A one pixel wide tile of lines repeats until it holds whole
+        // percents of ink.
+        {XPatternRequest::kLines, 27.5, 0, 600, 3, 87, 27.6, 0.0},
+    };
+    for (const Case& c : cases) {
+        const XPatternRequest request = Request(c.kind, c.lines, c.angle, 30, c.resolution);
+        XPatternReport report;
+        XPatternGenerator::Plan(request, report);
+        SCOPED_TRACE(Describe(request));
+        EXPECT_EQ(c.width, report.width);
+        EXPECT_EQ(c.height, report.height);
+        EXPECT_NEAR(c.achieved, report.lines, 0.05);
+        EXPECT_NEAR(c.achievedAngle, report.angle, 0.05);
+    }
+}
+
+// A tolerance nothing meets still gives the closest tile, and says so.
+TEST(XPatternGeneratorTest, AnUnreachableToleranceGivesTheClosestTile) {
+    XPatternRequest request = Request(XPatternRequest::kScreen, 61.7, 17, 40, 600);
+    request.maxSize = 40;
+    request.lineTolerance = 0;
+    request.angleTolerance = 0;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(request, tile, report);
+    EXPECT_FALSE(report.withinTolerance);
+    EXPECT_LE(report.width, 40);
+    EXPECT_GT(report.width, 0);
+    EXPECT_NEAR(measure::Ink(tile), 40, 0.25);
+}
+
+// The same request gives the same bytes on every platform.
+TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
+    struct Case {
+        XPatternRequest request;
+        uint64_t hash;
+    };
+    std::vector<Case> cases;
+    cases.push_back({Request(XPatternRequest::kScreen, 85, 15, 37, 1200), 0xa78a0e5c833f2a8dull});
+    XPatternRequest sand = Request(XPatternRequest::kSand, 100, 0, 42, 600);
+    sand.seed = 7;
+    cases.push_back({sand, 0xa650d922e939b89bull});
+    XPatternRequest blue = Request(XPatternRequest::kDither, 60, 0, 33, 600);
+    blue.matrix = XPatternRequest::kBlueNoise;
+    cases.push_back({blue, 0x4a87f9fd61606999ull});
+    XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
+    stipple.dot = 5;
+    stipple.seed = 99;
+    cases.push_back({stipple, 0xfd227a8d0be4a751ull});
+    XPatternRequest grey = Request(XPatternRequest::kLines, 27.5, 30, 0, 600);
+    grey.grey = true;
+    grey.densityTo = 70;
+    grey.gradient = XPatternRequest::kHorizontal;
+    grey.length = 300;
+    cases.push_back({grey, 0x101d1f7a7652b4baull});
+    XPatternRequest chain = Request(XPatternRequest::kScreen, 133, 75, 55, 2400);
+    chain.shape = XPatternRequest::kEllipse;
+    cases.push_back({chain, 0x61729cb50087449eull});
+    for (const Case& c : cases) {
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(c.request, tile, report);
+        EXPECT_EQ(c.hash, measure::Hash(tile)) << Describe(c.request);
+    }
+}
+
+// Requests that cannot be made are refused before anything changes.
+TEST(XPatternGeneratorTest, BadRequestsAreRefused) {
+    struct Case {
+        void (*change)(XPatternRequest&);
+        XPatternRequest::Problem problem;
+    };
+    const Case cases[] = {
+        {[](XPatternRequest& r) { r.kind = static_cast<XPatternRequest::Kind>(9); },
+         XPatternRequest::kBadKind},
+        {[](XPatternRequest& r) { r.lines = 0; }, XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) { r.lines = 301; }, XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) { r.lines = std::nan(""); }, XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) { r.angle = HUGE_VAL; }, XPatternRequest::kBadAngle},
+        {[](XPatternRequest& r) { r.SetDensity(101); }, XPatternRequest::kBadDensity},
+        {[](XPatternRequest& r) { r.densityFrom = -1; }, XPatternRequest::kBadDensity},
+        {[](XPatternRequest& r) { r.densityFrom = 10; }, XPatternRequest::kBadGradient},
+        {[](XPatternRequest& r) {
+             r.gradient = XPatternRequest::kVertical;
+             r.length = 0;
+         },
+         XPatternRequest::kBadLength},
+        {[](XPatternRequest& r) { r.resolution = 0; }, XPatternRequest::kBadResolution},
+        {[](XPatternRequest& r) { r.maxSize = 0; }, XPatternRequest::kBadMaxSize},
+        {[](XPatternRequest& r) { r.maxSize = 40000; }, XPatternRequest::kBadMaxSize},
+        {[](XPatternRequest& r) { r.minSize = 3000; }, XPatternRequest::kBadMaxSize},
+        {[](XPatternRequest& r) { r.lineTolerance = -1; }, XPatternRequest::kBadTolerance},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kDither;
+             r.matrix = static_cast<XPatternRequest::Matrix>(5);
+         },
+         XPatternRequest::kBadMatrix},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kStipple;
+             r.dot = 0;
+         },
+         XPatternRequest::kBadDot},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kSand;
+             r.lines = 700;
+         },
+         XPatternRequest::kBadLines},
+    };
+    for (const Case& c : cases) {
+        XPatternRequest request;
+        c.change(request);
+        EXPECT_EQ(c.problem, request.Check());
+        XImage tile;
+        tile.Create(XRect(0, 0, 3, 2), 1);
+        const uint8_t* before = tile.Pixels();
+        XPatternReport report;
+        EXPECT_EQ(XError::kGeneric,
+                  CodeOf([&] { XPatternGenerator::Generate(request, tile, report); }));
+        EXPECT_EQ(before, tile.Pixels());
+        EXPECT_EQ(3, tile.Width());
+    }
+}
+
+// The settings that describe a tile and the name proposed for it.
+TEST(XPatternGeneratorTest, SettingsAndNamesDescribeTheTile) {
+    struct Case {
+        XPatternRequest::Kind kind;
+        bool gradation;
+        int32_t expression;
+        bool lineCount;
+        int32_t imageKind;
+        const char* name;
+    };
+    const Case cases[] = {
+        {XPatternRequest::kScreen, false, 2, true, 1, "screen-60L-45d-30p.tdt"},
+        {XPatternRequest::kLines, true, 5, true, 2, "lines-60L-45d-30-80p-h.tdt"},
+        {XPatternRequest::kSand, false, 4, true, 1, "sand-60L-30p.tdt"},
+        {XPatternRequest::kDither, false, 6, false, 1, "dither-bayer8-30p.tdt"},
+        {XPatternRequest::kStipple, true, 7, false, 2, "stipple-4px-30-80p-h.tdt"},
+    };
+    for (const Case& c : cases) {
+        XPatternRequest request = Request(c.kind, 60, 45, 30, 600);
+        if (c.gradation) {
+            request.densityTo = 80;
+            request.gradient = XPatternRequest::kHorizontal;
+            request.length = 100;
+            request.repeat = true;
+        }
+        XPatternReport report;
+        XPatternGenerator::Plan(request, report);
+        XPatternSettings settings;
+        XPatternGenerator::Settings(request, report, settings);
+        EXPECT_EQ(c.expression, settings.expression);
+        // The achieved line count, as the line count field holds it.
+        char lineCount[16] = "";
+        if (c.lineCount) std::snprintf(lineCount, sizeof lineCount, "%.1f", report.lines);
+        EXPECT_STREQ(lineCount, settings.lineCount.CStr());
+        EXPECT_EQ(c.imageKind, settings.imageKind);
+        EXPECT_EQ(30, settings.densityFrom);
+        EXPECT_EQ(c.gradation ? 80 : 30, settings.densityTo);
+        EXPECT_EQ(c.gradation, settings.repeat);
+        XString name;
+        request.DefaultName(name);
+        EXPECT_STREQ(c.name, name.CStr());
+    }
+}
+
+}  // namespace
