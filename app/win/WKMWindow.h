@@ -53,6 +53,8 @@ class WKMWindow : public WWindow {
     void ChooseAndImport(int32_t commandId);
     // Imports the file dropped on a preview with the command.
     void ImportDropped(int32_t previewId, int32_t commandId);
+    // The tone pattern dialog, then the tile into the document.
+    void MakePattern();
     void ShowAbout();
 
     XKMCommand command;
