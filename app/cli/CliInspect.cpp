@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/XKMSettings.h"
+#include "app/cli/CliBitmap.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
@@ -232,45 +233,6 @@ void PrintJson(const std::string& path, const XToneDataReader& reader, FILE* out
     std::fprintf(out, "\n  ]\n}\n");
 }
 
-void PutLE(std::vector<uint8_t>& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// An 8-bit grey bitmap of the ink samples, turned back into grey.
-std::vector<uint8_t> GreyBitmap(const XToneImageItem& image) {
-    const uint32_t width = static_cast<uint32_t>(image.width);
-    const uint32_t height = static_cast<uint32_t>(image.height);
-    const uint32_t rowBytes = (width + 3) & ~3u;
-    const uint32_t paletteBytes = 256 * 4;
-    const uint32_t offset = 14 + 40 + paletteBytes;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(offset + static_cast<size_t>(rowBytes) * height);
-    bytes.push_back('B');
-    bytes.push_back('M');
-    PutLE(bytes, offset + rowBytes * height, 4);
-    PutLE(bytes, 0, 4);  // reserved
-    PutLE(bytes, offset, 4);
-    PutLE(bytes, 40, 4);
-    PutLE(bytes, width, 4);
-    PutLE(bytes, height, 4);
-    PutLE(bytes, 1, 2);  // planes
-    PutLE(bytes, 8, 2);  // bits per pixel
-    PutLE(bytes, 0, 4);  // uncompressed
-    PutLE(bytes, rowBytes * height, 4);
-    PutLE(bytes, 0, 4);  // no resolution is stored in a tone data file
-    PutLE(bytes, 0, 4);
-    PutLE(bytes, 256, 4);
-    PutLE(bytes, 0, 4);
-    for (uint32_t i = 0; i < 256; ++i) PutLE(bytes, i | i << 8 | i << 16, 4);
-    const uint32_t pixelBytes = image.pixelBytes;
-    for (uint32_t y = height; y-- > 0;) {
-        const uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * width * pixelBytes;
-        for (uint32_t x = 0; x < width; ++x) bytes.push_back(255 - row[x * pixelBytes]);
-        for (uint32_t x = width; x < rowBytes; ++x) bytes.push_back(0);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 int Inspect(const std::vector<std::string>& args, FILE* out, FILE* err) {
@@ -327,17 +289,15 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
         std::fprintf(err, "kelpmill-cli extract: item %s has no pixels\n", item.c_str());
         return kExitError;
     }
-    const std::vector<uint8_t> bytes = GreyBitmap(found->image);
+    const XToneImageItem& image = found->image;
+    const int32_t pixelBytes = static_cast<int32_t>(image.pixelBytes);
+    const std::vector<uint8_t> bytes =
+        GreyBitmap(image.pixels.data(), image.width, image.height, pixelBytes,
+                   image.width * pixelBytes, 0);  // a tone data file keeps no resolution
     // Decoding polls nothing; an interrupt that came meanwhile still stops
     // the tool before it writes.
     if (ConsoleProgress::Interrupted()) return kExitCancelled;
-    std::unique_ptr<XFile> target(NewFile(parsed.Value("-o")));
-    WriteReplacing(*target, [&bytes](XFile& written) {
-        XSetStream stream(written);
-        stream.PutBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
-        stream.Flush();
-        stream.Stream().SetLength(stream.Position());
-    });
+    WriteBytes(parsed.Value("-o"), bytes);
     std::fprintf(out, "%s\n", parsed.Value("-o").c_str());
     return kExitOk;
 }

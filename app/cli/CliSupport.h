@@ -40,6 +40,7 @@ std::string MessageToUtf8(const XString& text);
 std::string InterfaceText(const char* text);
 
 int Make(const std::vector<std::string>& args, FILE* out, FILE* err);
+int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err);
 int Inspect(const std::vector<std::string>& args, FILE* out, FILE* err);
 int Extract(const std::vector<std::string>& args, FILE* out, FILE* err);
 

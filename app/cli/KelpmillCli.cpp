@@ -18,7 +18,8 @@ const char kHelp[] =
     "Usage: kelpmill-cli COMMAND ...\n"
     "\n"
     "  make TONE.bmp [options]        make a tone data file from a tone image\n"
-    "      --thumbnail T.bmp          catalogue picture, at most 48 x 48 pixels\n"
+    "      --thumbnail T.bmp|auto     catalogue picture, at most 48 x 48 pixels; auto cuts\n"
+    "                                 it from the tone image's top-left corner\n"
     "      --expression E             none, greyscale, screen, hung-screen, sand, lines,\n"
     "                                 dither, stipple, sand-screen or other\n"
     "      --lines N                  screen line count (screen, sand, lines, other)\n"
@@ -32,6 +33,27 @@ const char kHelp[] =
     "      -o OUT.tdt                 output file (default: the tone image's name with\n"
     "                                 the extension .tdt, in the current folder)\n"
     "    List entries may also be given by their index or their own text.\n"
+    "\n"
+    "  pattern KIND [options] [make options] [-o OUT.tdt] [--bmp OUT.bmp]\n"
+    "                                 make a seamless tone tile and its tone data file\n"
+    "      KIND                       screen, lines, sand, dither or stipple\n"
+    "      --lines L                  lines per inch (screen, lines); grain size (sand)\n"
+    "      --angle A                  degrees (screen: default 45; lines: default 0,\n"
+    "                                 running horizontally)\n"
+    "      --shape round|square|ellipse   screen dots (default round)\n"
+    "      --matrix 4|8|16|blue       dither: Bayer matrix side, or blue noise\n"
+    "      --dot D                    stipple dot diameter in pixels (default 4)\n"
+    "      --seed N                   sand and stipple (default 1)\n"
+    "      --density P | A-B          ink in percent; a range makes a gradation\n"
+    "      --gradient horizontal|vertical  --length N  [--repeat]   the gradation\n"
+    "      --dpi N                    resolution (default 600)\n"
+    "      --grey                     anti-aliased edges instead of ink and paper\n"
+    "      --max-size N               largest tile side searched (default 2048)\n"
+    "      --min-size N               repeat the tile until each side reaches N\n"
+    "      --tolerance P[,D]          line count in percent, angle in degrees\n"
+    "                                 (default 0.5,0.25)\n"
+    "      --name, --info, --thumbnail, --size as for make; -o defaults to a name from\n"
+    "      the kind and parameters; --bmp also writes the tile as a grey bitmap\n"
     "\n"
     "  inspect FILE.tdt [--json]      list every item of a tone data file\n"
     "  extract FILE.tdt --item 111|112 -o OUT.bmp\n"
@@ -138,6 +160,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err) {
     ConsoleProgress::CatchInterrupts();
     try {
         if (command == "make") return Make(rest, out, err);
+        if (command == "pattern") return Pattern(rest, out, err);
         if (command == "inspect") return Inspect(rest, out, err);
         if (command == "extract") return Extract(rest, out, err);
     } catch (const XError& error) {

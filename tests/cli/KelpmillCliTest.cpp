@@ -9,37 +9,12 @@
 #include "app/XKMIds.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
+#include "cli/CliTestSupport.h"
 #include "framework/XProgress.h"
 
 namespace {
 
-// One run of the tool with its exit code and what it printed.
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-std::string Drain(FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
-Result RunCli(const std::vector<std::string>& args) {
-    FILE* out = std::tmpfile();
-    FILE* err = std::tmpfile();
-    Result result;
-    result.code = cli::Run(args, out, err);
-    std::signal(SIGINT, SIG_DFL);  // the tool catches interrupts; the tests do not
-    result.out = Drain(out);
-    result.err = Drain(err);
-    return result;
-}
+using Result = CliResult;
 
 uint8_t Pattern(int32_t x, int32_t y) {
     return static_cast<uint8_t>(x * 37 + y * 11);

@@ -1,0 +1,314 @@
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "app/XKMIds.h"
+#include "app/XKMSettings.h"
+#include "app/cli/CliBitmap.h"
+#include "app/cli/CliMaker.h"
+#include "app/cli/CliSupport.h"
+#include "app/cli/ConsoleProgress.h"
+#include "app/cli/KelpmillCli.h"
+#include "framework/XError.h"
+#include "imaging/XImage.h"
+#include "pattern/XPatternGenerator.h"
+
+namespace cli {
+
+namespace {
+
+const char* const kKinds[] = {"screen", "lines", "sand", "dither", "stipple"};
+const char* const kShapes[] = {"round", "square", "ellipse"};
+
+Refusal Usage(const std::string& message) {
+    return Refusal{message, kExitUsage};
+}
+
+// A whole number from the full text of an option, within limits.
+int64_t WholeNumber(const Arguments& parsed, const char* option, int64_t low, int64_t high) {
+    const std::string& text = parsed.Value(option);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < low || value > high) {
+        throw Usage(std::string(option) + ": \"" + text + "\" is not a whole number from " +
+                    std::to_string(low) + " to " + std::to_string(high));
+    }
+    return value;
+}
+
+// A decimal number from the full text of an option.
+double Decimal(const std::string& text, const char* option) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value)) {
+        throw Usage(std::string(option) + ": \"" + text + "\" is not a number");
+    }
+    return value;
+}
+
+template <size_t N>
+int32_t Named(const std::string& value, const char* option, const char* const (&names)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (value == names[i]) return static_cast<int32_t>(i);
+    }
+    std::string known;
+    for (size_t i = 0; i < N; ++i) known += (i ? ", " : "") + std::string(names[i]);
+    throw Usage(std::string(option) + ": unknown \"" + value + "\" (one of " + known + ")");
+}
+
+// What is wrong with a request, in the words of its options.
+std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest& request) {
+    switch (problem) {
+        case XPatternRequest::kBadLines:
+            return request.kind == XPatternRequest::kSand
+                       ? "--lines: the grain must be at least one pixel (resolution / lines >= 1) "
+                         "and the line count at most 999.9"
+                       : "--lines: a period needs at least two pixels (lines <= resolution / 2), "
+                         "and the line count is at most 999.9";
+        case XPatternRequest::kBadAngle:
+            return "--angle: not a finite number of degrees";
+        case XPatternRequest::kBadDensity:
+            return "--density: percents from 0 to 100";
+        case XPatternRequest::kBadGradient:
+            return "--density A-B and --repeat need --gradient horizontal or vertical";
+        case XPatternRequest::kBadLength:
+            return "--length: a gradation needs a length from 1 to 30000 pixels";
+        case XPatternRequest::kBadResolution:
+            return "--dpi: from 10 to 20000 dots per inch";
+        case XPatternRequest::kBadMaxSize:
+            return "--max-size: from 1 to 30000 pixels, and not below --min-size";
+        case XPatternRequest::kBadTolerance:
+            return "--tolerance: not negative";
+        case XPatternRequest::kBadDot:
+            return "--dot: from 1 to 256 pixels";
+        default:
+            return "the pattern cannot be made";
+    }
+}
+
+XPatternRequest ReadRequest(const Arguments& parsed) {
+    XPatternRequest request;
+    request.kind = static_cast<XPatternRequest::Kind>(Named(parsed.positional[0], "kind", kKinds));
+    if (request.kind == XPatternRequest::kLines) request.angle = 0;
+    const bool hasLines = request.kind == XPatternRequest::kScreen ||
+                          request.kind == XPatternRequest::kLines ||
+                          request.kind == XPatternRequest::kSand;
+    // Options that the kind does not use are refused rather than ignored.
+    struct Use {
+        const char* option;
+        bool used;
+    };
+    const bool isScreen = request.kind == XPatternRequest::kScreen;
+    const bool isRandom =
+        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
+    const Use uses[] = {{"--lines", hasLines},
+                        {"--angle", isScreen || request.kind == XPatternRequest::kLines},
+                        {"--tolerance", isScreen || request.kind == XPatternRequest::kLines},
+                        {"--shape", isScreen},
+                        {"--seed", isRandom},
+                        {"--matrix", request.kind == XPatternRequest::kDither},
+                        {"--dot", request.kind == XPatternRequest::kStipple}};
+    for (const Use& use : uses) {
+        if (!use.used && parsed.Has(use.option)) {
+            throw Usage(std::string(use.option) + " does not apply to " + parsed.positional[0]);
+        }
+    }
+    if (hasLines) {
+        if (!parsed.Has("--lines")) throw Usage(parsed.positional[0] + " needs --lines");
+        request.lines = Decimal(parsed.Value("--lines"), "--lines");
+    }
+    if (parsed.Has("--angle")) request.angle = Decimal(parsed.Value("--angle"), "--angle");
+    if (parsed.Has("--shape")) {
+        request.shape =
+            static_cast<XPatternRequest::Shape>(Named(parsed.Value("--shape"), "--shape", kShapes));
+    }
+    if (parsed.Has("--seed")) {
+        const std::string& text = parsed.Value("--seed");
+        char* end = nullptr;
+        errno = 0;
+        request.seed = std::strtoull(text.c_str(), &end, 10);
+        if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE) {
+            throw Usage("--seed: \"" + text + "\" is not a whole number from 0 to 2^64 - 1");
+        }
+    }
+    if (parsed.Has("--matrix")) {
+        static const char* const kMatrices[] = {"blue", "4", "8", "16"};
+        static const XPatternRequest::Matrix kValues[] = {
+            XPatternRequest::kBlueNoise, XPatternRequest::kBayer4, XPatternRequest::kBayer8,
+            XPatternRequest::kBayer16};
+        request.matrix = kValues[Named(parsed.Value("--matrix"), "--matrix", kMatrices)];
+    }
+    if (parsed.Has("--dot")) {
+        request.dot =
+            static_cast<int32_t>(WholeNumber(parsed, "--dot", 1, XPatternRequest::kLargestDot));
+    }
+    if (parsed.Has("--dpi")) {
+        request.resolution =
+            static_cast<int32_t>(WholeNumber(parsed, "--dpi", XPatternRequest::kLowestResolution,
+                                             XPatternRequest::kHighestResolution));
+    }
+    if (!parsed.Has("--density")) throw Usage("give the ink coverage with --density P or A-B");
+    const std::string& density = parsed.Value("--density");
+    const size_t dash = density.find('-', 1);
+    auto percent = [](const std::string& text) {
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 0 || value > 100) {
+            throw Usage("--density: \"" + text + "\" is not a whole percent from 0 to 100");
+        }
+        return static_cast<int32_t>(value);
+    };
+    request.densityFrom = percent(density.substr(0, dash));
+    request.densityTo =
+        dash == std::string::npos ? request.densityFrom : percent(density.substr(dash + 1));
+    if (parsed.Has("--gradient")) {
+        static const char* const kGradients[] = {"none", "horizontal", "vertical"};
+        request.gradient = static_cast<XPatternRequest::Gradient>(
+            Named(parsed.Value("--gradient"), "--gradient", kGradients));
+    }
+    if (parsed.Has("--length")) {
+        request.length =
+            static_cast<int32_t>(WholeNumber(parsed, "--length", 1, XPatternRequest::kLargestSide));
+    } else if (request.IsGradation()) {
+        throw Usage("a gradation needs --length N (pixels along the gradient)");
+    }
+    request.repeat = parsed.Flag("--repeat");
+    request.grey = parsed.Flag("--grey");
+    if (parsed.Has("--max-size")) {
+        request.maxSize = static_cast<int32_t>(
+            WholeNumber(parsed, "--max-size", 1, XPatternRequest::kLargestSide));
+    }
+    if (parsed.Has("--min-size")) {
+        request.minSize = static_cast<int32_t>(
+            WholeNumber(parsed, "--min-size", 0, XPatternRequest::kLargestSide));
+    }
+    if (parsed.Has("--tolerance")) {
+        const std::string& text = parsed.Value("--tolerance");
+        const size_t comma = text.find(',');
+        request.lineTolerance = Decimal(text.substr(0, comma), "--tolerance");
+        if (comma != std::string::npos) {
+            request.angleTolerance = Decimal(text.substr(comma + 1), "--tolerance");
+        }
+    }
+    const XPatternRequest::Problem problem = request.Check();
+    if (problem != XPatternRequest::kFine) throw Usage(ProblemText(problem, request));
+    return request;
+}
+
+// Sets the fields that describe the tile through the same commands the
+// window's user would give.
+void ApplySettings(Maker& maker, const XPatternSettings& settings) {
+    maker.Choose(km::kExpression, "kind", km::kExpressionEntries,
+                 std::to_string(settings.expression));
+    maker.Choose(km::kImageKind, "--density", km::kImageKindEntries,
+                 std::to_string(settings.imageKind));
+    if (!settings.lineCount.IsEmpty()) {
+        maker.Type(km::kLineCount, "--lines", settings.lineCount.CStr(), kLineCountLimit);
+    }
+    std::string density = std::to_string(settings.densityTo);
+    if (settings.densityFrom != settings.densityTo ||
+        maker.Command().IsControlEnabled(km::kDensityFrom)) {
+        density = std::to_string(settings.densityFrom) + "-" + density;
+    }
+    maker.SetDensity(density);
+    if (settings.repeat) maker.SetRepeat();
+}
+
+// The one line that says what was made.
+std::string Summary(const XPatternRequest& request, const XPatternReport& report,
+                    const std::string& output) {
+    char text[512];
+    std::string what = kKinds[request.kind];
+    if (request.kind == XPatternRequest::kScreen || request.kind == XPatternRequest::kLines) {
+        std::snprintf(text, sizeof text, " %.1f L at %.2f deg (asked %g L at %g deg)", report.lines,
+                      report.angle, request.lines, request.angle);
+        what += text;
+        if (request.kind == XPatternRequest::kScreen)
+            what += std::string(", ") + kShapes[request.shape];
+    } else if (request.kind == XPatternRequest::kSand) {
+        std::snprintf(text, sizeof text, " grain %.1f L, seed %llu", request.lines,
+                      static_cast<unsigned long long>(request.seed));
+        what += text;
+    } else if (request.kind == XPatternRequest::kDither) {
+        what += request.matrix == XPatternRequest::kBlueNoise
+                    ? std::string(" blue noise")
+                    : " Bayer " + std::to_string(static_cast<int>(request.matrix));
+    } else {
+        std::snprintf(text, sizeof text, " %d px dots, seed %llu", request.dot,
+                      static_cast<unsigned long long>(request.seed));
+        what += text;
+    }
+    if (request.IsGradation()) {
+        std::snprintf(text, sizeof text, ", density %d-%d%% %s over %d px%s", request.densityFrom,
+                      request.densityTo,
+                      request.gradient == XPatternRequest::kHorizontal ? "horizontal" : "vertical",
+                      report.length, request.repeat ? ", repeated" : "");
+    } else {
+        std::snprintf(text, sizeof text, ", density %d%%", request.densityTo);
+    }
+    what += text;
+    std::snprintf(text, sizeof text, "%s, tile %d x %d, %d dpi: ", request.grey ? ", grey" : "",
+                  report.width, report.height, request.resolution);
+    return what + text + output;
+}
+
+}  // namespace
+
+int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    Arguments parsed;
+    std::string problem;
+    const std::vector<std::string> valued = {
+        "--lines",    "--angle",    "--shape",     "--seed",      "--matrix",
+        "--dot",      "--dpi",      "--density",   "--gradient",  "--length",
+        "--max-size", "--min-size", "--tolerance", "--thumbnail", "--name",
+        "--size",     "--info",     "-o",          "--bmp"};
+    if (!ParseArguments(args, valued, {"--repeat", "--grey"}, parsed, problem) ||
+        parsed.positional.size() != 1) {
+        if (problem.empty())
+            problem = "give exactly one kind: screen, lines, sand, dither or stipple";
+        std::fprintf(err, "kelpmill-cli pattern: %s\n", problem.c_str());
+        return kExitUsage;
+    }
+    Maker maker(err);
+    try {
+        const XPatternRequest request = ReadRequest(parsed);
+        XImage tile;
+        XPatternReport report;
+        {
+            ConsoleProgress progress("pattern", XProgress::kAuto, true, maker.Terminal());
+            try {
+                XPatternGenerator::Generate(request, tile, report);
+            } catch (const XError& error) {
+                if (error.code == XError::kCancelled) throw Refusal{"cancelled", kExitCancelled};
+                throw;
+            }
+        }
+        if (!report.withinTolerance) {
+            std::fprintf(err,
+                         "kelpmill-cli pattern: no tile up to %d pixels comes within the "
+                         "tolerance; made the closest: %.1f L at %.2f deg\n",
+                         request.maxSize, report.lines, report.angle);
+        }
+        XPatternSettings settings;
+        XPatternGenerator::Settings(request, report, settings);
+        XKMCommand::Adoption adoption{&tile, request.resolution, ""};
+        request.DefaultName(adoption.name);
+        maker.Run(km::kAdoptTone, &adoption);
+        ApplySettings(maker, settings);
+        if (parsed.Has("--thumbnail")) maker.SetThumbnail(parsed.Value("--thumbnail"));
+        maker.Describe(parsed);
+        const std::string output = maker.Write(parsed);
+        if (parsed.Has("--bmp")) {
+            WriteBytes(parsed.Value("--bmp"),
+                       GreyBitmap(maker.Command().ToneImage(), PixelsPerMetre(request.resolution)));
+        }
+        std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
+    } catch (const Refusal& refusal) {
+        return Report(err, "pattern", refusal);
+    }
+    return kExitOk;
+}
+
+}  // namespace cli

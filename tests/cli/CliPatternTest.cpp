@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "../app/AppTestSupport.h"
+#include "TestSupport.h"
+#include "cli/CliTestSupport.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+uint32_t LittleEndian32(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+// A generated tone writes exactly the file that make writes from the same
+// tile with the same fields: the settings come from the field rules.
+TEST(CliPatternTest, WritesWhatMakeWritesWithTheSameFields) {
+    struct Case {
+        std::vector<std::string> pattern;
+        std::vector<std::string> make;
+    };
+    const Case cases[] = {
+        {{"screen", "--lines", "60", "--density", "30", "--thumbnail", "auto"},
+         {"--expression", "screen", "--lines", "59.8", "--image-kind", "smear", "--density", "30",
+          "--thumbnail", "auto"}},
+        {{"lines", "--lines", "27.5", "--density", "10-90", "--gradient", "vertical", "--length",
+          "300", "--repeat", "--size", "vertical"},
+         {"--expression", "lines", "--lines", "27.6", "--image-kind", "shading", "--density",
+          "10-90", "--repeat", "--size", "vertical"}},
+        {{"dither", "--matrix", "4", "--density", "45", "--info", "Bayer"},
+         {"--expression", "dither", "--image-kind", "smear", "--density", "45", "--info", "Bayer"}},
+        {{"sand", "--lines", "80", "--density", "35", "--grey", "--seed", "3"},
+         {"--expression", "sand", "--lines", "80.0", "--image-kind", "smear", "--density", "35"}},
+        {{"stipple", "--dot", "5", "--density", "0-60", "--gradient", "horizontal", "--length",
+          "200", "--dpi", "300"},
+         {"--expression", "stipple", "--image-kind", "shading", "--density", "0-60"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::vector<std::string> pattern = {"pattern"};
+        pattern.insert(pattern.end(), c.pattern.begin(), c.pattern.end());
+        pattern.insert(pattern.end(), {"-o", folder / "made.tdt", "--bmp", folder / "tile.bmp"});
+        const CliResult made = RunCli(pattern);
+        ASSERT_EQ(0, made.code) << made.err;
+        SCOPED_TRACE(made.out);
+
+        std::vector<std::string> make = {"make", folder / "tile.bmp"};
+        make.insert(make.end(), c.make.begin(), c.make.end());
+        make.insert(make.end(), {"-o", folder / "same.tdt"});
+        const CliResult same = RunCli(make);
+        ASSERT_EQ(0, same.code) << same.err;
+        EXPECT_EQ(ReadWholeFile(folder / "same.tdt"), ReadWholeFile(folder / "made.tdt"));
+    }
+}
+
+// The report names what was made next to what was asked; the default name
+// comes from the kind and its parameters; the bitmap keeps the resolution.
+TEST(CliPatternTest, ReportsTheTileAndNamesIt) {
+    TempFolder folder;
+    const CliResult made = RunCli({"pattern", "screen", "--lines", "60", "--density", "30", "--bmp",
+                                   folder / "tile.bmp", "-o", folder / "screen.tdt"});
+    ASSERT_EQ(0, made.code) << made.err;
+    EXPECT_EQ(
+        "screen 59.8 L at 45.00 deg (asked 60 L at 45 deg), round, density 30%, tile 71 x "
+        "71, 600 dpi: " +
+            folder / "screen.tdt" + "\n",
+        made.out);
+    EXPECT_EQ("", made.err);
+    const std::vector<uint8_t> bitmap = ReadWholeFile(folder / "tile.bmp");
+    ASSERT_GT(bitmap.size(), 54u);
+    EXPECT_EQ(71u, LittleEndian32(bitmap, 18));
+    EXPECT_EQ(23622u, LittleEndian32(bitmap, 38));  // 600 dpi
+
+    // Nothing within the tolerance: the closest tile, and a word on it.
+    const CliResult closest =
+        RunCli({"pattern", "screen", "--lines", "61.7", "--angle", "17", "--density", "30",
+                "--max-size", "20", "--tolerance", "0,0", "-o", folder / "closest.tdt"});
+    EXPECT_EQ(0, closest.code);
+    EXPECT_TRUE(Contains(closest.err, "within the tolerance")) << closest.err;
+    EXPECT_TRUE(FileExists(folder / "closest.tdt"));
+}
+
+// Bad parameters say what is wrong, exit 2 and write nothing.
+TEST(CliPatternTest, BadParametersWriteNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "one kind"},
+        {{"circles", "--density", "3"}, "unknown \"circles\""},
+        {{"screen", "--density", "3"}, "needs --lines"},
+        {{"screen", "--lines", "6o", "--density", "3"}, "not a number"},
+        {{"screen", "--lines", "0", "--density", "3"}, "--lines"},
+        {{"screen", "--lines", "400", "--density", "3"}, "two pixels"},
+        {{"screen", "--lines", "60"}, "--density"},
+        {{"screen", "--lines", "60", "--density", "101"}, "0 to 100"},
+        {{"screen", "--lines", "60", "--density", "10-20"}, "--gradient"},
+        {{"screen", "--lines", "60", "--density", "10-20", "--gradient", "vertical"}, "--length"},
+        {{"screen", "--lines", "60", "--density", "10", "--dpi", "5"}, "--dpi"},
+        {{"screen", "--lines", "60", "--density", "10", "--angle", "nan"}, "--angle"},
+        {{"screen", "--lines", "60", "--density", "10", "--shape", "star"}, "--shape"},
+        {{"lines", "--lines", "60", "--density", "10", "--shape", "round"}, "does not apply"},
+        {{"screen", "--lines", "60", "--density", "10", "--max-size", "0"}, "--max-size"},
+        {{"screen", "--lines", "60", "--density", "10", "--tolerance", "-1"}, "--tolerance"},
+        {{"dither", "--matrix", "3", "--density", "10"}, "--matrix"},
+        {{"stipple", "--dot", "0", "--density", "10"}, "--dot"},
+        {{"sand", "--lines", "60", "--density", "10", "--seed", "-4"}, "--seed"},
+        {{"screen", "--lines", "60", "--density", "10", "--name", "dots"}, "--name"},
+        {{"screen", "--lines", "60", "--density", "10", "--size", "diagonal"}, "--size"},
+        {{"screen", "--lines", "60", "--density", "10", "--thumbnail", "missing.bmp"}, "missing"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::vector<std::string> args = {"pattern"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", folder / "out.tdt", "--bmp", folder / "out.bmp"});
+        const CliResult result = RunCli(args);
+        SCOPED_TRACE(c.says);
+        EXPECT_NE(0, result.code);
+        EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
+        EXPECT_TRUE(ListNames(folder.Path()).empty());
+    }
+}
+
+// make --thumbnail auto: the catalogue picture is the tone's top-left
+// corner, a small tone repeated.
+TEST(CliPatternTest, MakeCutsTheThumbnailFromTheTone) {
+    TempFolder folder;
+    auto grey = [](int32_t x, int32_t y) { return static_cast<uint8_t>(x * 37 + y * 11); };
+    WriteGreyBitmap(folder / "tone.bmp", 19, 37, 11811, grey);
+    const CliResult made =
+        RunCli({"make", folder / "tone.bmp", "--thumbnail", "auto", "-o", folder / "tone.tdt"});
+    ASSERT_EQ(0, made.code) << made.err;
+    const CliResult extracted =
+        RunCli({"extract", folder / "tone.tdt", "--item", "112", "-o", folder / "thumb.bmp"});
+    ASSERT_EQ(0, extracted.code) << extracted.err;
+    const std::vector<uint8_t> bitmap = ReadWholeFile(folder / "thumb.bmp");
+    const size_t rows = 14 + 40 + 256 * 4;
+    ASSERT_EQ(rows + 48 * 48, bitmap.size());
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 48; ++y) {
+        for (int32_t x = 0; x < 48; ++x) {
+            wrong += bitmap[rows + static_cast<size_t>(47 - y) * 48 + x] != grey(x % 19, y % 37);
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
+}  // namespace
