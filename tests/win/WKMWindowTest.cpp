@@ -499,8 +499,8 @@ TEST_F(MainWindowTest, ThePatternDialogPutsTheTileIntoTheDocumentAsTheCommandLin
     // The file is the one the command line makes from the same values.
     Run(km::kGenerate, folder / "window.tdt");
     std::string out, err;
-    EXPECT_EQ(RunCli({"pattern", "screen", "--density", "30", "--thumbnail", "auto", "-o",
-                      folder / "cli.tdt"},
+    EXPECT_EQ(RunCli({"pattern", "screen", "--lines", "60", "--angle", "45", "--density", "30",
+                      "--dpi", "600", "--thumbnail", "auto", "-o", folder / "cli.tdt"},
                      out, err),
               0)
         << err;
