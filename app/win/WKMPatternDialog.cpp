@@ -149,8 +149,12 @@ void WKMPatternDialog::UpdateReport(const XKMPatternFields& fields) {
         XKMPatternForm::Refusal(wrong, line);
     } else {
         XPatternReport report;
-        XPatternGenerator::Plan(request, report);
-        XKMPatternForm::ReportLine(request, report, line);
+        try {
+            XPatternGenerator::Plan(request, report);
+            XKMPatternForm::ReportLine(request, report, line);
+        } catch (const XError&) {
+            // Nothing to tell; OK reports what goes wrong.
+        }
     }
     SetDlgItemTextA(hwnd, XKMPatternForm::kReport, line.CStr());
 }
@@ -210,6 +214,9 @@ void WKMPatternDialog::MakePreview() {
     tile.Reset();
     if (XKMPatternForm::Read(fields, request) != 0) return;
     try {
+        // A tile too large to make at every keystroke is made on OK only.
+        XPatternGenerator::Plan(request, report);
+        if (int64_t(report.width) * report.height > kLargestPreview) return;
         XPatternGenerator::Generate(request, tile, report);
     } catch (const XError&) {
         // A tile memory cannot hold is refused on OK; the preview stays empty.

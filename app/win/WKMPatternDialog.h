@@ -19,6 +19,8 @@ class WKMPatternDialog : public WModalDialog {
     // Quiet time after a change before the preview is made again.
     static const UINT kPreviewDelay = 150;
     static const UINT_PTR kPreviewTimer = 1;
+    // The most pixels of a tile made for the preview.
+    static const int64_t kLargestPreview = 4096 * 4096;
 
     // Starts from the values given; OK writes the accepted ones back.
     explicit WKMPatternDialog(XKMPatternFields& values);

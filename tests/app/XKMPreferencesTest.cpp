@@ -128,6 +128,17 @@ TEST(XKMPreferences, PatternValuesComeBackAndOldFilesKeepTheDefaults) {
     EXPECT_STREQ(skipped.fileInfo.CStr(), "info");
     EXPECT_TRUE(skipped.pattern == XKMPatternFields());
 
+    // A file of this program, byte by byte as the fuzzer also starts from it.
+    const XKMPreferences stored =
+        ReadBytes(path, ReadWholeFile(SourcePath("tests/data/prefs/with-pattern.pref")));
+    EXPECT_STREQ(stored.pattern.lines.CStr(), "85");
+    EXPECT_EQ(stored.pattern.shape, 2);
+    EXPECT_TRUE(stored.pattern.gradation);
+    EXPECT_STREQ(stored.pattern.length.CStr(), "1000");
+    EXPECT_STREQ(stored.pattern.resolution.CStr(), "1200");
+    EXPECT_STREQ(stored.pattern.seed.CStr(), "7");
+    EXPECT_STREQ(stored.fileInfo.CStr(), "pattern values");
+
     // Files of earlier runs have no pattern chunk: the dialog starts afresh.
     for (const char* name : {"full.pref", "empty-text.pref", "truncated.pref"}) {
         const XKMPreferences old =
