@@ -293,7 +293,9 @@ void XKMCommand::Validate() {
             bool ok = false;
             const double value = text.ToFloat(&ok);
             if (!ok || !(value <= kLineCountLimit)) XKMError::Throw(XKMError::kBadLineCount);
-            text.FromFloat(value, "%.1f");
+            // The number is normalised in single precision: 60.15 becomes
+            // 60.2, as the float nearest to it lies above the half.
+            text.FromFloat(static_cast<float>(value), "%.1f");
             SetControlText(km::kLineCount, text);
         }
     }
@@ -346,7 +348,7 @@ void XKMCommand::MakeDefaultFileName(const XString& importedName, XString& name)
 
 // ---- images
 
-int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
+int32_t XKMCommand::CheckImage(XFile& file, bool isThumbnail) {
     if (!IsBitmapFile(file)) XKMError::Throw(XKMError::kNotBitmap);
     int32_t width = 0;
     int32_t height = 0;
@@ -357,12 +359,15 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
     if (width > limit || height > limit) {
         XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge);
     }
-    // A bitmap whose headers this reader cannot follow is refused before
-    // anything changes, as one that is no bitmap at all. The size the header
-    // claims is judged first, so an oversized picture is reported as such
-    // even when its data is damaged.
+    // A bitmap whose headers this reader cannot follow is refused as one
+    // that is no bitmap at all. The size the header claims is judged first,
+    // so an oversized picture is reported as such even when its data is
+    // damaged.
     if (!IsReadableBitmap(file)) XKMError::Throw(XKMError::kNotBitmap);
+    return pixelsPerMetre;
+}
 
+void XKMCommand::ReadImage(XImage& image, XFile& file) {
     StProgress progress(CreateProgress(kImportProgressTitle, XProgress::kAuto, true));
     ProgressBegin(GetBitmapHeight(file));
     try {
@@ -373,11 +378,30 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
         image.Reset();
         throw;
     }
+}
+
+void XKMCommand::ReleaseImage(const XImage& image) {
+    if (&image == &toneImage) {
+        HideTone();
+        return;
+    }
+    XImagePreview* preview = Preview(km::kThumbnailPreview);
+    if (preview) preview->SetImage(nullptr);
+}
+
+int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
+    // Every refusal comes before anything changes: the document and the
+    // window keep the previous image as they showed it.
+    const int32_t pixelsPerMetre = CheckImage(file, isThumbnail);
+    // The pixels are replaced in place while the progress display lets the
+    // windows paint, so nothing may show the image meanwhile; should the
+    // read fail, the image stays empty and the window says so.
+    ReleaseImage(image);
+    ReadImage(image, file);
     return ResolutionFromPixelsPerMetre(pixelsPerMetre);
 }
 
 void XKMCommand::ImportTone(XFile& file) {
-    HideTone();
     resolution = LoadImage(toneImage, file, false);
     ShowTone();
 
@@ -418,9 +442,8 @@ void XKMCommand::CutThumbnail() {
 }
 
 void XKMCommand::ImportThumbnail(XFile& file) {
-    XImagePreview* preview = Preview(km::kThumbnailPreview);
-    if (preview) preview->SetImage(nullptr);
     LoadImage(thumbnail, file, true);
+    XImagePreview* preview = Preview(km::kThumbnailPreview);
     if (preview) preview->SetImage(&thumbnail);
 }
 

@@ -51,7 +51,10 @@ class XKMCommand : public XCommand {
     // The output name proposed for an imported file name: its extension
     // replaced by ".tdt".
     static void MakeDefaultFileName(const XString& importedName, XString& name);
-    // Reads a bitmap into the image after checking it; returns its resolution.
+    // Reads a bitmap into the image (the tone image or the thumbnail) after
+    // checking it; returns its resolution. A file refused by the check
+    // changes nothing; a read that fails later leaves the image empty and
+    // its preview (and for the tone image the size text) showing none.
     int32_t LoadImage(XImage& image, XFile& file, bool isThumbnail);
     // Writes the whole document as a tone data file.
     void WriteToneData(XFile& file);
@@ -82,6 +85,15 @@ class XKMCommand : public XCommand {
     void DensityToChanged();
     void ScaleListChanged();
     void PreviewScaleChanged();
+    // The checks of an import, before anything changes: throws the
+    // refusal, else returns the file's horizontal pixels per metre.
+    int32_t CheckImage(XFile& file, bool isThumbnail);
+    // Replaces the image's pixels under a progress display; a failure
+    // leaves it empty.
+    void ReadImage(XImage& image, XFile& file);
+    // Takes the image out of its preview, and for the tone image resets the
+    // resolution and the size text, before its pixels are replaced.
+    void ReleaseImage(const XImage& image);
     void ImportTone(XFile& file);
     void ImportThumbnail(XFile& file);
     void AdoptTone(Adoption& adoption);

@@ -127,9 +127,11 @@ class LinesField : public XPatternField {
 class SandField : public XPatternField {
   public:
     SandField(int32_t width, int32_t height, double grain, uint64_t seed)
-        : width(width), height(height), seed(seed), grain(grain) {
-        columns = std::max<int32_t>(2, static_cast<int32_t>(std::lround(width / grain)));
-        rows = std::max<int32_t>(2, static_cast<int32_t>(std::lround(height / grain)));
+        : width(width), height(height), seed(seed), grain(std::max(grain, 2.0)) {
+        // Grain finer than two pixels is drawn two pixels wide, which keeps
+        // the grid within half a byte per pixel.
+        columns = std::max<int32_t>(2, static_cast<int32_t>(std::lround(width / this->grain)));
+        rows = std::max<int32_t>(2, static_cast<int32_t>(std::lround(height / this->grain)));
         XPatternRandom random(seed);
         corners.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
         for (uint16_t& corner : corners) corner = static_cast<uint16_t>(random.Next() >> 48);
@@ -224,8 +226,12 @@ class StippleField : public XPatternField {
         : width(width), height(height), seed(seed) {
         const double kPi = 3.14159265358979323846;
         const double dotArea = kPi * dot * dot / 4.0;
+        // One seed per sixteen pixels at most keeps the seeds' memory within
+        // a byte per pixel; denser dots merge into one another anyway.
+        const double pixels = static_cast<double>(width) * height;
         const double wanted =
-            std::max(1.0, std::floor(density / 100.0 * width * height / dotArea + 0.5));
+            std::min(std::max(1.0, std::floor(density / 100.0 * pixels / dotArea + 0.5)),
+                     std::max(1.0, pixels / 16.0));
         columns = std::max<int32_t>(
             1, static_cast<int32_t>(std::lround(std::sqrt(wanted * width / height))));
         rows = std::max<int32_t>(1, static_cast<int32_t>(std::lround(wanted / columns)));

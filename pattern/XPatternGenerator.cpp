@@ -19,31 +19,61 @@ const uint8_t kPaper = 0;
 const int32_t kBins = 65536;  // sixteen bits of a priority at a time
 // Candidates for the last inked priority are gathered into a list when at
 // most this many remain; more narrow the search by sixteen bits again.
-const size_t kGatherLimit = size_t{1} << 20;
+const size_t kGatherLimit = size_t{1} << 18;
 // Pixels of equal rank at a gradation's threshold ink in a fixed order.
 const uint64_t kGradationSeed = 0x6772616469656E74ull;
 const int32_t kSpreadSide = 16;
 
-// The passes over the tile: each computes the field's priorities row by row
-// and hands them to a visitor, counting a progress step per row.
+// The passes over the tile. A tile that repeats a smaller one computes the
+// priorities of the smaller one only: counting passes visit each of its
+// rows once with the number of times it repeats as weight, drawing passes
+// visit every row of the whole tile with the priorities of its row in the
+// smaller one.
 class Passes {
   public:
-    Passes(const XPatternField& field, int32_t width, int32_t height)
-        : field(field), width(width), height(height), row(static_cast<size_t>(width)) {}
+    Passes(const XPatternField& field, int32_t width, int32_t height,
+           const XPatternLattice::Repeats& repeats)
+        : field(field),
+          baseWidth(width / repeats.x),
+          baseHeight(height / repeats.y),
+          height(height),
+          weight(static_cast<int64_t>(repeats.x) * repeats.y),
+          row(static_cast<size_t>(baseWidth)) {}
 
+    // visit(base row, priorities, weight) for each row of the smaller tile.
     template <class Visit>
-    void Run(Visit visit) {
-        for (int32_t y = 0; y < height; ++y) {
+    void Count(Visit visit) {
+        for (int32_t y = 0; y < baseHeight; ++y) {
             field.Row(y, row.data());
+            visit(y, row.data(), weight);
+            ProgressStep();
+        }
+    }
+
+    // visit(row, priorities of the smaller tile's row) for each row of the
+    // whole tile.
+    template <class Visit>
+    void Draw(Visit visit) {
+        int32_t computed = -1;
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t base = y % baseHeight;
+            if (base != computed) {
+                field.Row(base, row.data());
+                computed = base;
+            }
             visit(y, row.data());
             ProgressStep();
         }
     }
 
+    int32_t BaseWidth() const { return baseWidth; }
+
   private:
     const XPatternField& field;
-    int32_t width;
+    int32_t baseWidth;
+    int32_t baseHeight;
     int32_t height;
+    int64_t weight;
     std::vector<uint64_t> row;
 };
 
@@ -57,16 +87,17 @@ struct Threshold {
 
 // Finds the priority of the count-th pixel from the top by narrowing sixteen
 // bits at a time, without sorting the tile.
-Threshold Select(Passes& passes, int32_t width, int64_t count) {
+Threshold Select(Passes& passes, int64_t count) {
+    const int32_t width = passes.BaseWidth();
     uint64_t prefix = 0;
     uint64_t mask = 0;
     int64_t need = count;
     std::vector<int64_t> histogram(kBins);
     for (int shift = 48;; shift -= 16) {
         std::fill(histogram.begin(), histogram.end(), 0);
-        passes.Run([&](int32_t, const uint64_t* p) {
+        passes.Count([&](int32_t, const uint64_t* p, int64_t weight) {
             for (int32_t x = 0; x < width; ++x) {
-                if ((p[x] & mask) == prefix) ++histogram[(p[x] >> shift) & 0xFFFF];
+                if ((p[x] & mask) == prefix) histogram[(p[x] >> shift) & 0xFFFF] += weight;
             }
         });
         int32_t bin = kBins - 1;
@@ -78,25 +109,28 @@ Threshold Select(Passes& passes, int32_t width, int64_t count) {
         if (static_cast<uint64_t>(candidates) > kGatherLimit) continue;
 
         std::vector<uint64_t> gathered;
-        gathered.reserve(static_cast<size_t>(candidates));
-        passes.Run([&](int32_t, const uint64_t* p) {
+        int64_t each = 1;
+        passes.Count([&](int32_t, const uint64_t* p, int64_t weight) {
+            each = weight;
             for (int32_t x = 0; x < width; ++x) {
                 if ((p[x] & mask) == prefix) gathered.push_back(p[x]);
             }
         });
         std::sort(gathered.begin(), gathered.end(), [](uint64_t a, uint64_t b) { return a > b; });
+        // Every gathered priority stands for `each` pixels of the tile.
         Threshold threshold;
-        threshold.value = gathered[static_cast<size_t>(need - 1)];
+        threshold.value = gathered[static_cast<size_t>((need - 1) / each)];
         const auto equal = std::equal_range(gathered.begin(), gathered.end(), threshold.value,
                                             [](uint64_t a, uint64_t b) { return a > b; });
-        threshold.share = need - (equal.first - gathered.begin());
-        threshold.ties = equal.second - equal.first;
+        threshold.share = need - (equal.first - gathered.begin()) * each;
+        threshold.ties = (equal.second - equal.first) * each;
         return threshold;
     }
 }
 
 void FillFlatBilevel(Passes& passes, XImage& image, int64_t count) {
     const int32_t width = image.Width();
+    const int32_t baseWidth = passes.BaseWidth();
     const int64_t pixels = static_cast<int64_t>(width) * image.Height();
     if (count <= 0 || count >= pixels) {
         const uint8_t value = count <= 0 ? kPaper : kInk;
@@ -105,32 +139,39 @@ void FillFlatBilevel(Passes& passes, XImage& image, int64_t count) {
         }
         return;
     }
-    const Threshold threshold = Select(passes, width, count);
+    const Threshold threshold = Select(passes, count);
     // The pixels at the threshold ink evenly spread in reading order, so
     // no dot grows by more than one pixel over the others.
     int64_t tie = 0;
-    passes.Run([&](int32_t y, const uint64_t* p) {
+    passes.Draw([&](int32_t y, const uint64_t* p) {
         uint8_t* out = image.PixelAt(0, y);
-        for (int32_t x = 0; x < width; ++x) {
-            if (p[x] > threshold.value) {
-                out[x] = kInk;
-            } else if (p[x] == threshold.value) {
+        bool ties = false;
+        for (int32_t x = 0; x < baseWidth; ++x) {
+            out[x] = p[x] > threshold.value ? kInk : kPaper;
+            ties = ties || p[x] == threshold.value;
+        }
+        for (int32_t x = baseWidth; x < width; x += baseWidth) {
+            std::copy(out, out + std::min(baseWidth, width - x), out + x);
+        }
+        if (!ties) return;
+        for (int32_t x = 0, b = 0; x < width; ++x) {
+            if (p[b] == threshold.value) {
                 const bool ink = (tie + 1) * threshold.share / threshold.ties >
                                  tie * threshold.share / threshold.ties;
                 out[x] = ink ? kInk : kPaper;
                 ++tie;
-            } else {
-                out[x] = kPaper;
             }
+            if (++b == baseWidth) b = 0;
         }
     });
 }
 
 // The count of pixels in each bin of the upper sixteen bits.
-std::vector<int64_t> ValueHistogram(Passes& passes, int32_t width) {
+std::vector<int64_t> ValueHistogram(Passes& passes) {
+    const int32_t width = passes.BaseWidth();
     std::vector<int64_t> histogram(kBins, 0);
-    passes.Run([&](int32_t, const uint64_t* p) {
-        for (int32_t x = 0; x < width; ++x) ++histogram[p[x] >> 48];
+    passes.Count([&](int32_t, const uint64_t* p, int64_t weight) {
+        for (int32_t x = 0; x < width; ++x) histogram[p[x] >> 48] += weight;
     });
     return histogram;
 }
@@ -142,12 +183,13 @@ double DensityAt(const XPatternRequest& request, int32_t position, int32_t lengt
 }
 
 // A gradation in ink and paper: each column (or row) along the gradient
-// inks the share of the tile's priorities its density calls for; pixels in
-// the bin at the threshold ink by a fixed chance.
+// inks the share of the tile's priorities its density calls for, so the
+// dots keep their shape; the pixels of the bin at the threshold ink in a
+// fixed spread order.
 void FillGradedBilevel(Passes& passes, XImage& image, const XPatternRequest& request) {
     const int32_t width = image.Width();
     const int32_t height = image.Height();
-    const std::vector<int64_t> histogram = ValueHistogram(passes, width);
+    const std::vector<int64_t> histogram = ValueHistogram(passes);
     const double pixels = static_cast<double>(width) * height;
     const bool horizontal = request.gradient == XPatternRequest::kHorizontal;
     const int32_t length = horizontal ? width : height;
@@ -156,25 +198,40 @@ void FillGradedBilevel(Passes& passes, XImage& image, const XPatternRequest& req
         uint32_t chance;  // of a pixel in the bin, in 2^-32
     };
     std::vector<Cut> cuts(static_cast<size_t>(length));
+    // above[b]: the pixels in the bins above b.
+    std::vector<double> above(kBins, 0.0);
+    for (int32_t b = kBins - 2; b >= 0; --b) {
+        above[b] = above[b + 1] + static_cast<double>(histogram[b + 1]);
+    }
     for (int32_t position = 0; position < length; ++position) {
-        double need = DensityAt(request, position, length) / 100.0 * pixels;
-        int32_t bin = kBins - 1;
-        while (bin > 0 && need > static_cast<double>(histogram[bin])) {
-            need -= static_cast<double>(histogram[bin--]);
+        const double need = DensityAt(request, position, length) / 100.0 * pixels;
+        // The highest bin whose pixels and those above it reach the need.
+        int32_t low = 0;
+        int32_t high = kBins - 1;
+        while (low < high) {
+            const int32_t middle = (low + high + 1) / 2;
+            if (above[middle] + static_cast<double>(histogram[middle]) >= need) {
+                low = middle;
+            } else {
+                high = middle - 1;
+            }
         }
-        const double share = histogram[bin] ? need / static_cast<double>(histogram[bin]) : 0.0;
+        const int32_t bin = low;
+        const double rest = need - above[bin];
+        const double share = histogram[bin] ? rest / static_cast<double>(histogram[bin]) : 0.0;
         const double chance = std::min(std::max(share, 0.0), 1.0) * 4294967295.0;
         cuts[static_cast<size_t>(position)] = Cut{bin, static_cast<uint32_t>(chance)};
     }
     // The pixels of the threshold bin ink in the order of a Bayer matrix, so
     // their share comes out even over every small area.
     const std::vector<int32_t> order = XDitherMatrix::Bayer(kSpreadSide);
-    passes.Run([&](int32_t y, const uint64_t* p) {
+    const int32_t baseWidth = passes.BaseWidth();
+    passes.Draw([&](int32_t y, const uint64_t* p) {
         uint8_t* out = image.PixelAt(0, y);
         const int32_t* orderRow = &order[static_cast<size_t>(y % kSpreadSide) * kSpreadSide];
-        for (int32_t x = 0; x < width; ++x) {
+        for (int32_t x = 0, b = 0; x < width; ++x, b = b + 1 == baseWidth ? 0 : b + 1) {
             const Cut& cut = cuts[static_cast<size_t>(horizontal ? x : y)];
-            const int32_t bin = static_cast<int32_t>(p[x] >> 48);
+            const int32_t bin = static_cast<int32_t>(p[b] >> 48);
             bool ink = bin > cut.bin;
             if (bin == cut.bin) {
                 const uint32_t rank = static_cast<uint32_t>(orderRow[x % kSpreadSide]) << 24 |
@@ -245,7 +302,7 @@ class GreyRamp {
 void FillGrey(Passes& passes, XImage& image, const XPatternRequest& request, double edge) {
     const int32_t width = image.Width();
     const int32_t height = image.Height();
-    const GreyRamp ramp(ValueHistogram(passes, width), edge);
+    const GreyRamp ramp(ValueHistogram(passes), edge);
     const bool horizontal = request.gradient == XPatternRequest::kHorizontal;
     const int32_t length = request.IsGradation() ? (horizontal ? width : height) : 1;
     std::vector<double> thresholds(static_cast<size_t>(length));
@@ -257,15 +314,82 @@ void FillGrey(Passes& passes, XImage& image, const XPatternRequest& request, dou
                                                         ? -1e9
                                                         : ramp.ThresholdFor(density / 100.0);
     }
-    passes.Run([&](int32_t y, const uint64_t* p) {
+    const int32_t baseWidth = passes.BaseWidth();
+    passes.Draw([&](int32_t y, const uint64_t* p) {
         uint8_t* out = image.PixelAt(0, y);
-        for (int32_t x = 0; x < width; ++x) {
+        for (int32_t x = 0, b = 0; x < width; ++x, b = b + 1 == baseWidth ? 0 : b + 1) {
             const size_t position =
                 request.IsGradation() ? static_cast<size_t>(horizontal ? x : y) : 0;
-            const double value = static_cast<double>(p[x] >> 32) / XPatternField::kValueScale;
+            const double value = static_cast<double>(p[b] >> 32) / XPatternField::kValueScale;
             out[x] = ramp.Sample(value, thresholds[position]);
         }
     });
+}
+
+// A gradation of grain or stipple: its random texture has no lattice to
+// keep, so every row across the gradient (every column of a horizontal
+// gradation) inks exactly its own share, ranked by its own priorities. The
+// field of a horizontal gradation is made with width and height exchanged,
+// so its rows are the tile's columns.
+void FillRandomGradation(const XPatternRequest& request, const XPatternReport& planned,
+                         XImage& image) {
+    const bool horizontal = request.gradient == XPatternRequest::kHorizontal;
+    XPatternReport turned = planned;
+    if (horizontal) std::swap(turned.width, turned.height);
+    const std::unique_ptr<XPatternField> field = XPatternField::Make(request, turned);
+    const int32_t length = turned.height;  // lines along the gradient
+    const int32_t across = turned.width;   // pixels in each line
+    const double edge = field->EdgeStep();
+    std::vector<uint64_t> line(static_cast<size_t>(across));
+    std::vector<uint64_t> ranked(static_cast<size_t>(across));
+    std::vector<uint8_t> samples(static_cast<size_t>(across));
+    for (int32_t k = 0; k < length; ++k) {
+        field->Row(k, line.data());
+        const double density = DensityAt(request, k, length) / 100.0;
+        if (request.grey) {
+            // The threshold whose ramp gives the line its mean ink.
+            auto ink = [&](double t) {
+                double sum = 0;
+                for (uint64_t p : line) {
+                    const double value = static_cast<double>(p >> 32) / XPatternField::kValueScale;
+                    sum += std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
+                }
+                return sum;
+            };
+            double low = -1.0 - edge;
+            double high = 2.0 + edge;
+            for (int i = 0; i < 40; ++i) {
+                const double middle = (low + high) / 2;
+                (ink(middle) > density * across ? low : high) = middle;
+            }
+            const double t = density <= 0 ? 1e9 : density >= 1 ? -1e9 : (low + high) / 2;
+            for (int32_t i = 0; i < across; ++i) {
+                const double value =
+                    static_cast<double>(line[i] >> 32) / XPatternField::kValueScale;
+                const double share = std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
+                samples[i] = static_cast<uint8_t>(share * 255.0 + 0.5);
+            }
+        } else {
+            const int64_t count = static_cast<int64_t>(density * across + 0.5);
+            uint64_t threshold = ~uint64_t{0};
+            bool none = count <= 0;
+            if (!none) {
+                ranked = line;
+                std::nth_element(ranked.begin(), ranked.begin() + (count - 1), ranked.end(),
+                                 [](uint64_t a, uint64_t b) { return a > b; });
+                threshold = ranked[static_cast<size_t>(count - 1)];
+            }
+            for (int32_t i = 0; i < across; ++i) {
+                samples[i] = !none && line[i] >= threshold ? kInk : kPaper;
+            }
+        }
+        if (horizontal) {
+            for (int32_t i = 0; i < across; ++i) *image.PixelAt(k, i) = samples[i];
+        } else {
+            std::copy(samples.begin(), samples.end(), image.PixelAt(0, k));
+        }
+        ProgressStep();
+    }
 }
 
 void RequireFine(const XPatternRequest& request) {
@@ -281,14 +405,32 @@ void XPatternGenerator::Plan(const XPatternRequest& request, XPatternReport& rep
 
 void XPatternGenerator::Generate(const XPatternRequest& request, XImage& tile,
                                  XPatternReport& report) {
+    RequireFine(request);
     XPatternReport planned;
-    Plan(request, planned);
+    XPatternLattice::Repeats repeats;
+    XPatternLattice::Plan(request, planned, &repeats);
     XImage image;
     image.Create(XRect(0, 0, planned.width, planned.height), 1);
-    const std::unique_ptr<XPatternField> field = XPatternField::Make(request, planned);
-    Passes passes(*field, planned.width, planned.height);
-    // Most tones take three passes: counting, narrowing and drawing.
-    ProgressBegin(3 * planned.height);
+    const bool random =
+        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
+    if (random && request.IsGradation()) {
+        ProgressBegin(request.gradient == XPatternRequest::kHorizontal ? planned.width
+                                                                       : planned.height);
+        FillRandomGradation(request, planned, image);
+        tile.Swap(image);
+        report = planned;
+        return;
+    }
+    // The field of the smaller tile that the whole one repeats.
+    XPatternReport base = planned;
+    base.width /= repeats.x;
+    base.height /= repeats.y;
+    base.periodsAlong /= repeats.x;
+    base.periodsAcross /= request.kind == XPatternRequest::kLines ? repeats.y : repeats.x;
+    const std::unique_ptr<XPatternField> field = XPatternField::Make(request, base);
+    Passes passes(*field, planned.width, planned.height, repeats);
+    // Counting the smaller tile a few times, then drawing the whole one.
+    ProgressBegin(planned.height + 3 * base.height);
     if (request.grey) {
         FillGrey(passes, image, request, field->EdgeStep());
     } else if (request.IsGradation()) {

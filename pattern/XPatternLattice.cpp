@@ -120,11 +120,23 @@ Candidate PlanLines(const XPatternRequest& request) {
         if (k.score < best.score) best = k;
         if (best.within) break;
     }
+    if (best.width == 0) {
+        // Lines wider apart than the largest tile: one line per tile height.
+        Candidate k;
+        k.width = bx.size;
+        k.height = by.size;
+        k.along = 0;
+        k.across = 1;
+        k.lines = request.resolution / static_cast<double>(by.size);
+        k.angle = 0;
+        Score(request, 180.0, k);
+        best = k;
+    }
     return best;
 }
 
 // Whole repeats of size that reach at least want (at least one).
-int32_t Repeats(int32_t size, int32_t want) {
+int32_t WholeRepeats(int32_t size, int32_t want) {
     return std::max<int32_t>(1, (want + size - 1) / size);
 }
 
@@ -137,8 +149,11 @@ double XPatternLattice::AngleDifference(double a, double b, double period) {
     return d;
 }
 
-void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& report) {
+void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& report,
+                           Repeats* repeats) {
     report = XPatternReport();
+    const bool random =
+        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
     Candidate tile;
     switch (request.kind) {
         case XPatternRequest::kScreen:
@@ -164,12 +179,14 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
             break;
         }
     }
-    const bool random =
-        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
     // Whole repeats up to the minimum size; a random tile is simply drawn
     // that large, since it is made on its own torus.
-    int32_t xRepeats = Repeats(tile.width, request.minSize);
-    int32_t yRepeats = Repeats(tile.height, request.minSize);
+    if (random) {
+        tile.width = std::max(tile.width, request.minSize);
+        tile.height = std::max(tile.height, request.minSize);
+    }
+    int32_t xRepeats = WholeRepeats(tile.width, request.minSize);
+    int32_t yRepeats = WholeRepeats(tile.height, request.minSize);
     while (xRepeats > 1 &&
            static_cast<int64_t>(xRepeats) * tile.width > XPatternRequest::kLargestSide) {
         --xRepeats;
@@ -211,6 +228,7 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
             ++yRepeats;
         }
     }
+    if (repeats) *repeats = Repeats{xRepeats, yRepeats};
     report.width = tile.width * xRepeats;
     report.height = tile.height * yRepeats;
     report.lines = tile.lines;

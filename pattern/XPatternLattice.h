@@ -10,7 +10,13 @@ class XPatternLattice {
   public:
     // Fills the size, line count, angle, tolerance flag, periods and length
     // of the report. The request has passed Check.
-    static void Plan(const XPatternRequest& request, XPatternReport& report);
+    // The tile is a smaller tile repeated this many times across and down.
+    struct Repeats {
+        int32_t x = 1;
+        int32_t y = 1;
+    };
+    static void Plan(const XPatternRequest& request, XPatternReport& report,
+                     Repeats* repeats = nullptr);
 
     // The difference a - b of two angles in degrees, folded into
     // (-period / 2, period / 2].

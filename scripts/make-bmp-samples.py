@@ -5,6 +5,10 @@ valid/NAME.bmp comes with NAME.rgb (red, green, blue per pixel) and NAME.ink
 (one byte of inverted grey per pixel), both top row first, which is what the
 reader must make of it. malformed/NAME.bmp must be refused.
 
+Pixels with alpha lie over white paper: ink is (255 - grey) x alpha / largest
+alpha and each colour channel 255 - (255 - value) x alpha / largest alpha,
+both rounded to nearest.
+
 Run it from anywhere; it rewrites both folders (fuzz regressions kept in
 malformed/ under names starting with "crash-" are left alone).
 """
@@ -24,6 +28,10 @@ PAPER = None  # pixels that run codes skip
 def grey(colour):
     r, g, b = colour
     return (19660 * r + 33424 * g + 12452 * b) >> 16
+
+
+def over_paper(ink, alpha, most):
+    return (ink * alpha + most // 2) // most
 
 
 def stretch(value, maximum):
@@ -95,14 +103,17 @@ class Writer:
                     os.remove(os.path.join(folder, name))
 
     def good(self, name, data, picture):
-        """picture: rows top first of (r, g, b) or PAPER."""
+        """picture: rows top first of (r, g, b), (r, g, b, alpha, largest
+        alpha) or PAPER."""
         rgb = bytearray()
         ink = bytearray()
         for row in picture:
             for colour in row:
                 colour = WHITE if colour is PAPER else colour
-                rgb += bytes(colour)
-                ink.append(255 - grey(colour))
+                alpha, most = (colour[3], colour[4]) if len(colour) == 5 else (1, 1)
+                colour = colour[:3]
+                rgb += bytes(255 - over_paper(255 - c, alpha, most) for c in colour)
+                ink.append(over_paper(255 - grey(colour), alpha, most))
         with open(os.path.join(self.valid, name + ".bmp"), "wb") as f:
             f.write(data)
         with open(os.path.join(self.valid, name + ".rgb"), "wb") as f:
@@ -154,8 +165,10 @@ def true_colour(rng, out, name, width, height, top_down=False, gap=b"", size=40,
     out.good(name, bitmap(header, b"", pixels, gap=gap), rows)
 
 
-def masked(rng, out, name, width, height, bits, masks, compression, size=40, trailing=()):
-    """16- or 32-bit pixels; compression 0 uses the default masks."""
+def masked(rng, out, name, width, height, bits, masks, compression, size=40, alpha=None):
+    """16- or 32-bit pixels; compression 0 uses the default masks. An alpha
+    mask is stored after the colour masks."""
+    trailing = () if alpha is None else (alpha,)
     rows = [[rng.randrange(1 << bits) for _ in range(width)] for _ in range(height)]
     fmt = "<H" if bits == 16 else "<I"
     pixels = b"".join(pad4(b"".join(struct.pack(fmt, v) for v in row)) for row in stored(rows))
@@ -175,7 +188,14 @@ def masked(rng, out, name, width, height, bits, masks, compression, size=40, tra
         shift = (mask & -mask).bit_length() - 1
         return stretch((value & mask) >> shift, mask >> shift)
 
-    picture = [[tuple(channel(v, m) for m in masks) for v in row] for row in rows]
+    def pixel(value):
+        colour = tuple(channel(value, m) for m in masks)
+        if not alpha or compression == 0:
+            return colour
+        shift = (alpha & -alpha).bit_length() - 1
+        return colour + ((value & alpha) >> shift, alpha >> shift)
+
+    picture = [[pixel(v) for v in row] for row in rows]
     out.good(name, bitmap(header + after, b"", pixels), picture)
 
 
@@ -275,7 +295,7 @@ def main():
     masked(rng, out, "32bit-bgrx", 3, 2, 32, (0xFF0000, 0x00FF00, 0x0000FF), 0)
     masked(rng, out, "32bit-10bit", 3, 2, 32, (0x3FF00000, 0x000FFC00, 0x000003FF), 3)
     masked(rng, out, "32bit-rgba", 2, 2, 32, (0xFF000000, 0x00FF0000, 0x0000FF00), 6,
-           trailing=(0xFF,))
+           alpha=0xFF)
     masked(rng, out, "32bit-no-green", 2, 2, 32, (0xFF0000, 0, 0xFF), 3)
 
     # Run-length encoding.
@@ -327,7 +347,7 @@ def main():
     out.bad("mask-past-16-bits", bitmap(info_header(2, 2, 16, 3) +
                                         struct.pack("<III", 0x1F0000, 0x7E0, 0x1F), b"", b"\0" * 8))
     out.bad("masks-missing", bitmap(info_header(2, 2, 16, 3), b"", b"")[:58])
-    out.bad("rows-cut", good24[:-3])
+    out.bad("rows-cut", good24[:-4])  # a pixel byte of the last row lost
     out.bad("no-rows", bitmap(info_header(3, 2, 24), b"", b""))
     out.bad("table-cut", bitmap(info_header(4, 2, 8), table(random_colours(rng, 100)), b""))
     out.bad("offbits-past-end", file_header(70, 4096) + info_header(1, 1, 24) + b"\0" * 4)
@@ -344,7 +364,48 @@ def main():
     out.bad("rle8-cut-in-delta", rle[:-3])
     out.bad("rle8-absurd-size", bitmap(info_header(60000, 60000, 8, 1), table([BLACK] * 256),
                                         b"\0\1"))
+
+    more(out)
     return 0
+
+
+def more(out):
+    """Samples added later, from their own random numbers so that the ones
+    above stay as they were."""
+    rng = random.Random(12)
+    # Writers that leave out the padding of the last stored row.
+    for name, bits, width in (("24bit-last-row-unpadded", 24, 3), ("8bit-last-row-unpadded", 8, 5),
+                              ("1bit-last-row-unpadded", 1, 9)):
+        if bits == 24:
+            picture = [random_colours(rng, width) for _ in range(3)]
+            data = b"".join(pad4(b"".join(bytes([b, g, r]) for r, g, b in row))
+                            for row in stored(picture))
+            header, colour_table = info_header(width, 3, 24), b""
+        else:
+            palette = random_colours(rng, 1 << bits)
+            indices = [[rng.randrange(1 << bits) for _ in range(width)] for _ in range(3)]
+            data = b"".join(pad4(pack_indices(r, bits) if bits < 8 else bytes(r))
+                            for r in stored(indices))
+            header, colour_table = info_header(width, 3, bits), table(palette)
+            picture = [[palette[i] for i in row] for row in indices]
+        used = (width * bits + 7) // 8
+        data = data[:len(data) - (-used % 4)]
+        out.good(name, bitmap(header, colour_table, data), picture)
+        out.bad(name.replace("unpadded", "cut"), bitmap(header, colour_table, data[:-1]))
+
+    argb = (0xFF0000, 0x00FF00, 0x0000FF)
+    masked(rng, out, "32bit-alpha", 5, 3, 32, argb, 6, alpha=0xFF000000)
+    masked(rng, out, "32bit-v5-alpha", 3, 2, 32, argb, 3, size=124, alpha=0xFF000000)
+    masked(rng, out, "32bit-v4-alpha", 3, 2, 32, argb, 3, size=108, alpha=0xFF000000)
+    masked(rng, out, "16bit-4444", 3, 3, 16, (0x0F00, 0x00F0, 0x000F), 3, size=124,
+           alpha=0xF000)
+    masked(rng, out, "16bit-1555", 5, 2, 16, (0x7C00, 0x03E0, 0x001F), 6, alpha=0x8000)
+    # Plain 32-bit pixels whose fourth byte is set: it is no alpha there.
+    rows = [[(rng.randrange(1, 256) << 24) | rng.randrange(1 << 24) for _ in range(3)]
+            for _ in range(2)]
+    pixels = b"".join(struct.pack("<I", v) for row in stored(rows) for v in row)
+    out.good("32bit-fourth-byte", bitmap(info_header(3, 2, 32), b"", pixels),
+             [[(v >> 16 & 255, v >> 8 & 255, v & 255) for v in row] for row in rows])
 
 
 if __name__ == "__main__":

@@ -21,7 +21,10 @@ constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr int32_t kMaskOffset = kFileHeaderBytes + kInfoHeaderBytes;
 constexpr int32_t kMaskBytes = 12;       // red, green, blue
 constexpr int32_t kAlphaMaskBytes = 16;  // red, green, blue, alpha
-constexpr int32_t kHeadBytes = kMaskOffset + kMaskBytes;
+constexpr int32_t kHeadBytes = kMaskOffset + kAlphaMaskBytes;
+// Information headers of this size and longer carry an alpha mask after the
+// colour masks.
+constexpr uint32_t kAlphaHeaderBytes = 56;
 constexpr int32_t kTableEntries = 256;
 
 enum Compression : uint32_t {
@@ -47,6 +50,12 @@ constexpr int32_t kBlockBytes = 1 << 20;
 inline uint8_t Grey(uint32_t red, uint32_t green, uint32_t blue) {
     return static_cast<uint8_t>((kRedWeight * red + kGreenWeight * green + kBlueWeight * blue) >>
                                 16);
+}
+
+// Ink over white paper: alpha of largest gives the ink, 0 none. The largest
+// alpha is 2^n - 1, odd, so no quotient ends in a half.
+inline uint8_t OverPaper(uint32_t ink, uint32_t alpha, uint32_t largest) {
+    return static_cast<uint8_t>((static_cast<uint64_t>(ink) * alpha + largest / 2) / largest);
 }
 
 inline uint16_t Little16(const uint8_t* p) {
@@ -91,6 +100,11 @@ class Channel {
         return maximum < 256 ? table[v] : Stretch(v);
     }
 
+    // The channel's bits as they are, from 0 to Maximum().
+    uint32_t Raw(uint32_t pixel) const { return mask == 0 ? 0 : (pixel & mask) >> shift; }
+    uint32_t Maximum() const { return maximum; }
+    bool IsPresent() const { return mask != 0; }
+
   private:
     uint8_t Stretch(uint32_t v) const {
         return static_cast<uint8_t>((static_cast<uint64_t>(v) * 255 + maximum / 2) / maximum);
@@ -111,6 +125,7 @@ struct Layout {
     int32_t bitCount = 0;
     uint32_t compression = kPlain;
     uint32_t masks[3] = {};  // red, green, blue of 16- and 32-bit pixels
+    uint32_t alphaMask = 0;  // 0: every pixel is opaque
     int32_t entryBytes = 4;  // colour table entries of the core header have 3
     int32_t tableOffset = 0;
     int32_t tableEntries = 0;  // entries to read, at most 256
@@ -173,6 +188,15 @@ bool MakeLayout(const BitmapFileHeader& fileHeader, const BitmapInfoHeader& info
         if (layout.bitCount == 16 && mask > 0xFFFF) return false;
         if (!IsContiguous(mask)) return false;
     }
+    if (HasMasks(layout.compression)) {
+        // Alpha counts only where it is one group of the pixel's own bits
+        // apart from the colours; any other alpha mask (a longer header's
+        // leftover, say) leaves the pixels opaque, as they always were.
+        uint32_t alpha = info.alphaMask;
+        if (layout.bitCount == 16) alpha &= 0xFFFF;
+        const uint32_t colours = layout.masks[0] | layout.masks[1] | layout.masks[2];
+        if (IsContiguous(alpha) && (alpha & colours) == 0) layout.alphaMask = alpha;
+    }
 
     const bool core = info.biSize == kCoreHeaderBytes;
     int64_t headerEnd = kFileHeaderBytes + static_cast<int64_t>(info.biSize);
@@ -208,7 +232,10 @@ bool MakeLayout(const BitmapFileHeader& fileHeader, const BitmapInfoHeader& info
 
     if (layout.compression == kRle8 || layout.compression == kRle4) return true;
     const int64_t rowBytes = RowBytes(layout.width, layout.bitCount);
-    if (rowBytes * layout.height > layout.dataBytes) return false;
+    // Some writers leave out the padding of the last stored row; it reads
+    // as zero. Anything shorter has lost pixels.
+    const int64_t lastRowBytes = (static_cast<int64_t>(layout.width) * layout.bitCount + 7) / 8;
+    if (rowBytes * (layout.height - 1) + lastRowBytes > layout.dataBytes) return false;
     layout.rowBytes = static_cast<int32_t>(rowBytes);
     return true;
 }
@@ -305,6 +332,28 @@ class RowWriter {
         }
     }
 
+    // Source pixels are blue, green, red, each over white paper with its
+    // alpha, of which largest is full cover.
+    void WriteOverPaper(uint8_t* target, const uint8_t* source, const uint32_t* alpha,
+                        uint32_t largest, int32_t count) const {
+        const int32_t step = image.pixelStep;
+        if (request == kBitmapColour) {
+            const int32_t* offset = image.channelOffset;
+            for (int32_t i = 0; i < count; i++, target += step, source += 3) {
+                for (int32_t c = 0; c < 3; c++) {
+                    target[offset[c]] = 0xFF ^ OverPaper(0xFF ^ source[2 - c], alpha[i], largest);
+                }
+            }
+            return;
+        }
+        target += image.channelOffset[3];
+        const uint8_t flip = request == kBitmapInk ? 0 : 0xFF;
+        for (int32_t i = 0; i < count; i++, target += step, source += 3) {
+            const uint8_t ink = 0xFF ^ Grey(source[2], source[1], source[0]);
+            *target = OverPaper(ink, alpha[i], largest) ^ flip;
+        }
+    }
+
     // Blank paper: white, or no ink.
     void FillPaper() const {
         const uint8_t paper = request == kBitmapInk ? 0 : 0xFF;
@@ -339,7 +388,8 @@ void ExpandIndices(const uint8_t* row, int32_t bitCount, int32_t first, int32_t 
     }
 }
 
-// Converts one stored uncompressed row into image row y.
+// Converts one stored uncompressed row into image row y. Channels: red,
+// green, blue and alpha of 16- and 32-bit pixels.
 void ConvertRow(const uint8_t* row, int32_t y, const Layout& layout, const Channel* channels,
                 const RowWriter& writer) {
     const int32_t width = layout.width;
@@ -364,19 +414,27 @@ void ConvertRow(const uint8_t* row, int32_t y, const Layout& layout, const Chann
         const int32_t sourceBytes = layout.bitCount / 8;
         const uint8_t* source = row + static_cast<ptrdiff_t>(first) * sourceBytes;
         uint8_t* bgr = scratch;
+        const Channel& alpha = channels[3];
+        uint32_t alphas[kPiece];
         for (int32_t i = 0; i < count; i++, source += sourceBytes, bgr += 3) {
             const uint32_t pixel = sourceBytes == 2 ? Little16(source) : Little32(source);
             bgr[0] = channels[2].Value(pixel);
             bgr[1] = channels[1].Value(pixel);
             bgr[2] = channels[0].Value(pixel);
+            alphas[i] = alpha.Raw(pixel);
         }
-        writer.WriteBgr(pieceTarget, scratch, count);
+        if (alpha.IsPresent()) {
+            writer.WriteOverPaper(pieceTarget, scratch, alphas, alpha.Maximum(), count);
+        } else {
+            writer.WriteBgr(pieceTarget, scratch, count);
+        }
     }
 }
 
 void ReadRows(XGetStream& stream, const Layout& layout, XBuffer& block, const RowWriter& writer) {
-    Channel channels[3];
+    Channel channels[4];
     for (int32_t i = 0; i < 3; i++) channels[i].Set(layout.masks[i]);
+    channels[3].Set(layout.alphaMask);
     const int32_t blockRows = block.Size() / layout.rowBytes;
     stream.Seek(layout.pixelOffset);
     for (int32_t done = 0; done < layout.height;) {
@@ -503,10 +561,13 @@ bool ReadBitmapHeader(BitmapFileHeader& fileHeader, BitmapInfoHeader& info, XGet
     info.biClrUsed = Little32(header + 32);
     info.biClrImportant = Little32(header + 36);
     if (HasMasks(info.biCompression)) {
-        if (count < kMaskOffset + kMaskBytes) return false;
+        const bool alpha =
+            info.biCompression == kAlphaBitFields || info.biSize >= kAlphaHeaderBytes;
+        if (count < kMaskOffset + (alpha ? kAlphaMaskBytes : kMaskBytes)) return false;
         info.redMask = Little32(head + kMaskOffset);
         info.greenMask = Little32(head + kMaskOffset + 4);
         info.blueMask = Little32(head + kMaskOffset + 8);
+        if (alpha) info.alphaMask = Little32(head + kMaskOffset + 12);
     }
     return true;
 }

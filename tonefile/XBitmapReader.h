@@ -13,8 +13,11 @@ class XImage;
 // as 5-5-5 and blue-green-red-unused or through the channel masks the header
 // gives, 24 bits as blue-green-red, run-length encoded 4- and 8-bit pixels,
 // bottom-up and top-down rows, the 12-byte core header and the longer
-// information headers. Refused: embedded JPEG or PNG data, 64-bit pixels and
-// every other encoding, and any file too short for what its headers promise.
+// information headers. Pixels with an alpha mask lie over white paper; the
+// fourth byte of plain 32-bit pixels is no alpha. The last stored row may
+// lack its padding (it reads as zero). Refused: embedded JPEG or PNG data,
+// 64-bit pixels and every other encoding, and any file too short for the
+// pixels its headers promise.
 
 // The 14-byte file header.
 struct BitmapFileHeader {
@@ -27,7 +30,8 @@ struct BitmapFileHeader {
 
 // The information header in its 40-byte form; a 12-byte core header is
 // widened into it. The masks are those of 16- and 32-bit pixels with channel
-// masks, taken from the longer headers or from the masks after a 40-byte one.
+// masks, taken from the longer headers or from the masks after a 40-byte one;
+// the alpha mask is 0 where the header carries none.
 struct BitmapInfoHeader {
     uint32_t biSize = 0;
     int32_t biWidth = 0;
@@ -43,6 +47,7 @@ struct BitmapInfoHeader {
     uint32_t redMask = 0;
     uint32_t greenMask = 0;
     uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
 };
 
 // What ReadBitmap makes of the pixels.

@@ -211,9 +211,9 @@ void XString::FromInt(int32_t value, const char* format) {
     *this = area;
 }
 
-void XString::FromFloat(double value, const char* format) {
+void XString::FromFloat(float value, const char* format) {
     char area[kFormatArea];
-    std::snprintf(area, sizeof area, format ? format : "%f", value);
+    std::snprintf(area, sizeof area, format ? format : "%f", static_cast<double>(value));
     *this = area;
 }
 

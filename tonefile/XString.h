@@ -41,9 +41,11 @@ class XString {
     // The length byte as stored in front of the characters.
     uint8_t LengthByte() const { return storage[0]; }
 
-    // printf-style: "%d" and "%f" when the format is null.
+    // printf-style: "%d" and "%f" when the format is null. FromFloat takes a
+    // single-precision value, so a number typed as 60.15 is the float
+    // 60.1500015... and formats with "%.1f" as 60.2.
     void FromInt(int32_t value, const char* format = nullptr);
-    void FromFloat(double value, const char* format = nullptr);
+    void FromFloat(float value, const char* format = nullptr);
 
     int32_t ToInt(bool* ok = nullptr) const;
     double ToFloat(bool* ok = nullptr) const;

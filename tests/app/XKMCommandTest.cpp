@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "app/XKMError.h"
 #include "app/XKMIds.h"
+#include "app/XKMSettings.h"
 #include "framework/XProgress.h"
 #include "imaging/XImagePreview.h"
 #include "imaging/XTool.h"
@@ -60,6 +61,19 @@ Items ReadItems(const std::string& path) {
     }
     return items;
 }
+
+// Cancels, as the user would from the dialog, at the given update.
+class CancellingProgress : public XProgress {
+  public:
+    CancellingProgress(const XString& title, int updates)
+        : XProgress(title, kAuto, true), left(updates) {}
+    void Poll() override {
+        if (--left < 0) XError::Throw(XError::kCancelled);
+    }
+
+  private:
+    int left;
+};
 
 // A document holding a 600 x 300 tone image at 300 dpi.
 class XKMCommandDocument : public ::testing::Test {
@@ -310,33 +324,121 @@ TEST_F(XKMCommandDocument, ImportShowsTheSizeAndProposesAName) {
     EXPECT_STREQ(doc.ui->ProgressTitles().back().CStr(), kImportTitle);
 }
 
-TEST_F(XKMCommandDocument, RefusedImportsLeaveThePreviousImage) {
+// A refusal comes before anything changes: the window still shows the
+// previous image where it was, and generation writes that image with its
+// own resolution.
+TEST_F(XKMCommandDocument, RefusedImportsLeaveTheDocumentAsItWas) {
     const std::string notBitmap = folder / "notes.bmp";
     WriteWholeFile(notBitmap, {'M', 'B', 0, 0});
     const std::string broken = folder / "broken.bmp";
     WriteWholeFile(broken, {'B', 'M', 1, 2, 3});
     const std::string wide = folder / "wide.bmp";
-    WriteGreyBitmap(wide, 30001, 1, k300Dpi, Stripes);
+    WriteGreyBitmap(wide, 30001, 1, 0, Stripes);
     // Too large and in a pixel format the reader does not take: the size is
     // what gets reported.
     const std::string oddWide = folder / "odd-wide.bmp";
     std::vector<uint8_t> bytes = ReadWholeFile(wide);
     bytes[28] = 7;  // bits per pixel
     WriteWholeFile(oddWide, bytes);
+    const std::string cut = folder / "cut.bmp";
+    WriteGreyBitmap(cut, 8, 8, 0, Stripes);
+    bytes = ReadWholeFile(cut);
+    bytes.resize(bytes.size() - 9);  // one row and a pixel short
+    WriteWholeFile(cut, bytes);
 
     const std::pair<std::string, int> cases[] = {
-        {notBitmap, 0}, {broken, 0}, {wide, 2}, {oddWide, 2}};
+        {notBitmap, 0}, {broken, 0}, {wide, 2}, {oddWide, 2}, {cut, 0}, {folder / "none.bmp", -1}};
+    doc.Select(km::kExpression, kScreen);
+    doc.Type(km::kLineCount, "60");
+    auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
+    ASSERT_NE(preview, nullptr);
+    preview->SetViewSize(100, 80);
+    preview->ZoomCentred(0x8000);  // 200 %
+    preview->SetScroll(300, 200);
+    const int32_t scrollX = preview->ScrollX(), scrollY = preview->ScrollY();
+    ASSERT_GT(scrollX, 0);
+    const Items before = Generate();
+    const std::vector<uint8_t> pixels = ReadWholeFile(folder / "out.tdt");
+    ASSERT_STREQ(doc.command.DefaultFileName().CStr(), "out.tdt");
     for (const auto& c : cases) {
         doc.ui->ClearMessages();
         doc.Run(km::kImportTone, c.first);
+        if (c.second >= 0) {
+            EXPECT_EQ(doc.LastMessage(), Message(c.second)) << c.first;
+        } else {
+            EXPECT_NE(doc.LastMessage(), "") << "a file that cannot be opened is reported";
+        }
+        EXPECT_EQ(doc.Text(km::kSizeText), "5.1x2.6cm 300dpi") << c.first;
+        EXPECT_EQ(doc.command.Resolution(), 300);
+        EXPECT_EQ(preview->Image(), &doc.command.ToneImage()) << c.first;
+        EXPECT_EQ(preview->ImageWidth(), 600);
+        EXPECT_EQ(preview->Step(), 0x8000);
+        EXPECT_EQ(preview->ScrollX(), scrollX);
+        EXPECT_EQ(preview->ScrollY(), scrollY);
+        EXPECT_STREQ(doc.command.DefaultFileName().CStr(), "out.tdt");
+        ASSERT_TRUE(doc.Validate());
+        doc.ui->ClearMessages();
+        const Items after = Generate();
+        EXPECT_EQ(after.integers, before.integers) << "A's pitch, from A's resolution";
+        EXPECT_EQ(after.integers.at(125), 327680);
+        EXPECT_EQ(ReadWholeFile(folder / "out.tdt"), pixels) << c.first;
+    }
+}
+
+// A read that ends after the pixels began to arrive leaves no image, and the
+// window shows none either; the thumbnail likewise.
+TEST_F(XKMCommandDocument, ACancelledReadLeavesNoImageAndTheWindowAgrees) {
+    WriteGreyBitmap(folder / "thumb.bmp", 16, 40, 0, Stripes);
+    doc.Run(km::kImportThumbnail, folder / "thumb.bmp");
+    const std::string other = folder / "other.bmp";
+    WriteGreyBitmap(other, 40, 40, k300Dpi, Stripes);
+    doc.ui->SetProgressMaker([](const XString& title, uint8_t, bool) -> XProgress* {
+        return new CancellingProgress(title, 10);
+    });
+    auto* tonePreview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
+    auto* thumbnailPreview =
+        dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kThumbnailPreview));
+    doc.ui->ClearMessages();
+    doc.Run(km::kImportThumbnail, other);
+    doc.Run(km::kImportTone, other);
+    EXPECT_TRUE(doc.ui->Messages().empty()) << "a cancellation is silent";
+    EXPECT_FALSE(doc.command.ToneImage().HasPixels());
+    EXPECT_FALSE(doc.command.Thumbnail().HasPixels());
+    EXPECT_EQ(tonePreview->Image(), nullptr);
+    EXPECT_EQ(tonePreview->ImageWidth(), 0);
+    EXPECT_EQ(thumbnailPreview->Image(), nullptr);
+    EXPECT_EQ(doc.Text(km::kSizeText), "");
+    EXPECT_EQ(doc.command.Resolution(), 0);
+    EXPECT_STREQ(doc.command.DefaultFileName().CStr(), "tone.tdt");
+
+    EXPECT_FALSE(doc.Validate());
+    EXPECT_EQ(doc.LastMessage(), Message(4));
+    EXPECT_EQ(Message(4),
+              "\xcd\xf8\xd6\xbd\xca\xb9\xd3\xc3\xc3\xbb\xd3\xd0\xcd\xbc\xcf\xf1\xc9\xe8\xd6\xc3"
+              "\xa1\xa3");  // 网纸使用没有图像设置。
+}
+
+// A thumbnail refused before reading stays shown and is written.
+TEST_F(XKMCommandDocument, ARefusedThumbnailKeepsThePreviousOne) {
+    WriteGreyBitmap(folder / "thumb.bmp", 16, 40, 0, Stripes);
+    doc.Run(km::kImportThumbnail, folder / "thumb.bmp");
+    Generate();
+    const std::vector<uint8_t> before = ReadWholeFile(folder / "out.tdt");
+    const std::string notBitmap = folder / "notes.bmp";
+    WriteWholeFile(notBitmap, {'M', 'B', 0, 0});
+    const std::string big = folder / "big.bmp";
+    WriteGreyBitmap(big, 49, 48, 0, Stripes);
+    const std::pair<std::string, int> cases[] = {{notBitmap, 0}, {big, 3}};
+    auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kThumbnailPreview));
+    for (const auto& c : cases) {
+        doc.ui->ClearMessages();
+        doc.Run(km::kImportThumbnail, c.first);
         EXPECT_EQ(doc.LastMessage(), Message(c.second)) << c.first;
-        EXPECT_EQ(doc.Text(km::kSizeText), "");
-        EXPECT_EQ(doc.command.Resolution(), 0);
-        auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
-        EXPECT_EQ(preview->Image(), nullptr);
-        EXPECT_STREQ(doc.command.DefaultFileName().CStr(), "tone.tdt");
-        EXPECT_EQ(doc.command.ToneImage().Width(), 600) << "the old pixels stay";
-        EXPECT_TRUE(doc.Validate()) << "generation still finds the tone image";
+        EXPECT_EQ(preview->Image(), &doc.command.Thumbnail()) << c.first;
+        EXPECT_EQ(preview->ImageWidth(), 16);
+        doc.ui->ClearMessages();
+        Generate();
+        EXPECT_EQ(ReadWholeFile(folder / "out.tdt"), before) << c.first;
     }
 }
 
@@ -357,7 +459,7 @@ TEST(XKMCommandImport, ThumbnailLimitIs48Pixels) {
         doc.Run(km::kImportThumbnail, path);
         EXPECT_EQ(doc.LastMessage(), Message(3));
         auto* preview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kThumbnailPreview));
-        EXPECT_EQ(preview->Image(), nullptr);
+        EXPECT_EQ(preview->Image(), &doc.command.Thumbnail()) << "the 48 x 48 one stays shown";
         EXPECT_EQ(doc.command.Thumbnail().Width(), 48);
     }
 }
@@ -435,6 +537,40 @@ TEST_F(XKMCommandDocument, PitchIsTheSinglePrecisionQuotientTruncated) {
     }
 }
 
+// The typed line count is normalised from its nearest float, not from the
+// double: 60.15 is 60.1500015f and becomes 60.2, whose pitch at 300 dpi is
+// 326591 (00 04 FB BF) where 60.1 would give 327134.
+TEST_F(XKMCommandDocument, LineCountIsNormalisedInSinglePrecision) {
+    struct Case {
+        const char* typed;
+        const char* normalised;
+        std::vector<uint8_t> pitch;  // item 125 as stored; empty: not written
+    };
+    const Case cases[] = {
+        {"60.15", "60.2", {0x00, 0x04, 0xFB, 0xBF}}, {"2.15", "2.2", {0x00, 0x88, 0x5D, 0x17}},
+        {"1.45", "1.5", {0x00, 0xC8, 0x00, 0x00}},   {"0.45", "0.4", {}},
+        {"60", "60.0", {0x00, 0x05, 0x00, 0x00}},
+    };
+    doc.Select(km::kExpression, kScreen);
+    const std::string out = folder / "out.tdt";
+    for (const Case& c : cases) {
+        doc.Type(km::kLineCount, c.typed);
+        ASSERT_TRUE(doc.Validate()) << c.typed;
+        EXPECT_EQ(doc.Text(km::kLineCount), c.normalised) << c.typed;
+        doc.Run(km::kGenerate, out);
+        std::unique_ptr<XFile> file(NewFile(out));
+        const XToneDataReader reader(*file, false);
+        const XToneItem* pitch = reader.Find(km::kItemPitch);
+        std::vector<uint8_t> stored;
+        if (pitch) {
+            const std::vector<uint8_t> bytes = ReadWholeFile(out);
+            stored.assign(bytes.begin() + pitch->payloadOffset,
+                          bytes.begin() + pitch->payloadOffset + pitch->payloadSize);
+        }
+        EXPECT_EQ(stored, c.pitch) << c.typed;
+    }
+}
+
 // Records what the generation reported: the total it began with and the rows
 // it stepped through while this progress was current.
 class RecordingProgress : public XProgress {
@@ -483,19 +619,6 @@ TEST(XKMCommandGenerate, NoResolutionGivesAZeroPitch) {
     ASSERT_EQ(items.integers.count(125), 1u);
     EXPECT_EQ(items.integers[125], 0);
 }
-
-// Cancels, as the user would from the dialog, at the given update.
-class CancellingProgress : public XProgress {
-  public:
-    CancellingProgress(const XString& title, int updates)
-        : XProgress(title, kAuto, true), left(updates) {}
-    void Poll() override {
-        if (--left < 0) XError::Throw(XError::kCancelled);
-    }
-
-  private:
-    int left;
-};
 
 TEST_F(XKMCommandDocument, AFailedGenerationLeavesTheOldFileAndNoTemporary) {
     const std::string out = folder / "a.tdt";

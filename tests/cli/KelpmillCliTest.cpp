@@ -154,6 +154,10 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
          "\xe4\xb8\x8d\xe6\x98\xaf"
          "BMP"},  // 不是BMP
         {{"make", folder / "missing.bmp", "-o", out}, 1, "no such file"},
+        {{"make", tone, "--thumbnail", notBitmap, "-o", out},
+         1,
+         "\xe4\xb8\x8d\xe6\x98\xaf"
+         "BMP"},
         {{"inspect", tone}, 1, "kelpmill-cli"},
         {{"inspect", folder / "missing.tdt"}, 1, "no such file"},
         {{"extract", tone, "--item", "113", "-o", out}, 2, "111 or 112"},

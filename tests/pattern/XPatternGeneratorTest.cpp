@@ -233,6 +233,11 @@ TEST(XPatternGeneratorTest, GradationsFollowTheirDensityBandByBand) {
         {XPatternRequest::kScreen, XPatternRequest::kHorizontal, 10, 60, true, 45, 14},
         {XPatternRequest::kLines, XPatternRequest::kVertical, 0, 100, false, 0, 10},
         {XPatternRequest::kDither, XPatternRequest::kHorizontal, 0, 100, false, 0, 16},
+        // Grain and stipple: bands one grain (resolution / lines) or one
+        // dot wide.
+        {XPatternRequest::kSand, XPatternRequest::kHorizontal, 20, 80, false, 0, 10},
+        {XPatternRequest::kSand, XPatternRequest::kVertical, 0, 100, true, 0, 10},
+        {XPatternRequest::kStipple, XPatternRequest::kHorizontal, 5, 95, false, 0, 4},
     };
     for (const Case& c : cases) {
         XPatternRequest request = Request(c.kind, 60, c.angle, 0, 600);
@@ -368,6 +373,14 @@ TEST(XPatternGeneratorTest, AnUnreachableToleranceGivesTheClosestTile) {
     EXPECT_LE(report.width, 40);
     EXPECT_GT(report.width, 0);
     EXPECT_NEAR(measure::Ink(tile), 40, 0.25);
+
+    // Lines farther apart than the largest tile still give a tile.
+    XPatternRequest wide = Request(XPatternRequest::kLines, 30, 10, 50, 600);
+    wide.maxSize = 3;
+    XPatternGenerator::Generate(wide, tile, report);
+    EXPECT_FALSE(report.withinTolerance);
+    EXPECT_GT(tile.Width(), 0);
+    EXPECT_NEAR(measure::Ink(tile), 50, 0.25);
 }
 
 // The same request gives the same bytes on every platform.

@@ -130,6 +130,139 @@ TEST(XBitmapReader, GreyAndInkOfThePrimariesAndOneBitInversion) {
               (Bytes{255, 0, 255, 0, 0, 255, 0, 255}));
 }
 
+// One row of 16- or 32-bit pixels. Masks red, green, blue, alpha: after a
+// 40-byte header (three, or four with compression 6) or inside a longer one.
+Bytes MaskedRow(int32_t bits, uint32_t compression, uint32_t headerSize, const uint32_t (&masks)[4],
+                const std::vector<uint32_t>& pixels) {
+    Bytes head;
+    auto put = [&head](uint32_t value, int count) {
+        for (int i = 0; i < count; i++) head.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    const uint32_t maskBytes =
+        headerSize > 40 || compression == 0 ? 0 : (compression == 6 ? 16 : 12);
+    const uint32_t offset = 14 + headerSize + maskBytes;
+    const uint32_t rowBytes =
+        static_cast<uint32_t>(RowBytes(static_cast<int32_t>(pixels.size()), bits));
+    head.push_back('B');
+    head.push_back('M');
+    put(offset + rowBytes, 4);
+    put(0, 4);
+    put(offset, 4);
+    put(headerSize, 4);
+    put(static_cast<uint32_t>(pixels.size()), 4);
+    put(1, 4);
+    put(1, 2);
+    put(static_cast<uint32_t>(bits), 2);
+    put(compression, 4);
+    put(rowBytes, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    if (headerSize > 40 || maskBytes > 0) {
+        for (uint32_t mask : masks) put(mask, 4);
+    }
+    head.resize(offset, 0);
+    for (uint32_t pixel : pixels) put(pixel, bits / 8);
+    head.resize(offset + rowBytes, 0);
+    return head;
+}
+
+// Pixels with an alpha mask lie over white paper: ink is (255 - grey) x
+// alpha / largest alpha, rounded. Without an alpha mask (and always with
+// plain 32-bit pixels, whose fourth byte is no alpha) every pixel is opaque.
+TEST(XBitmapReader, AlphaCompositesOverWhitePaper) {
+    const uint32_t argb[4] = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    const uint32_t argb4444[4] = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    const uint32_t argb1555[4] = {0x7C00, 0x03E0, 0x001F, 0x8000};
+    struct Case {
+        const char* what;
+        int32_t bits;
+        uint32_t compression;
+        uint32_t headerSize;
+        const uint32_t (&masks)[4];
+        std::vector<uint32_t> pixels;
+        Bytes ink;
+        Bytes colour;  // of the first pixel
+    };
+    const Case cases[] = {
+        {"opaque black and red", 32, 6, 40, argb, {0xFF000000, 0xFFFF0000}, {255, 179}, {0, 0, 0}},
+        {"transparent black", 32, 6, 40, argb, {0x00000000, 0x00FFFFFF}, {0, 0}, {255, 255, 255}},
+        {"half-transparent black and red",
+         32,
+         6,
+         40,
+         argb,
+         {0x80000000, 0x80FF0000},
+         {128, 90},
+         {127, 127, 127}},
+        {"V5 header",
+         32,
+         3,
+         124,
+         argb,
+         {0x00000000, 0x40000000, 0xFF000000},
+         {0, 64, 255},
+         {255, 255, 255}},
+        {"V4 header", 32, 3, 108, argb, {0x00000000, 0xFF0000FF}, {0, 207}, {255, 255, 255}},
+        {"16-bit 4-4-4-4",
+         16,
+         3,
+         124,
+         argb4444,
+         {0x0000, 0x8000, 0xF000, 0x7F00},
+         {0, 136, 255, 84},
+         {255, 255, 255}},
+        {"16-bit 1-5-5-5",
+         16,
+         6,
+         40,
+         argb1555,
+         {0x0000, 0x8000, 0x7FFF, 0x801F},
+         {0, 255, 0, 207},
+         {255, 255, 255}},
+        {"plain 32-bit, fourth byte set",
+         32,
+         0,
+         40,
+         argb,
+         {0x00000000, 0xFF000000, 0x7FFFFFFF},
+         {255, 255, 0},
+         {0, 0, 0}},
+        {"plain 32-bit in a V5 header", 32, 0, 124, argb, {0x00000000}, {255}, {0, 0, 0}},
+        {"three masks, no alpha", 32, 3, 40, argb, {0x00000000}, {255}, {0, 0, 0}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / "alpha.bmp";
+        WriteWholeFile(path, MaskedRow(c.bits, c.compression, c.headerSize, c.masks, c.pixels));
+        EXPECT_EQ(Read(path, kBitmapInk), c.ink);
+        Bytes grey(c.ink);
+        for (uint8_t& g : grey) g = static_cast<uint8_t>(255 - g);
+        EXPECT_EQ(Read(path, kBitmapGrey), grey);
+        const Bytes colour = Read(path, kBitmapColour);
+        ASSERT_GE(colour.size(), 3u);
+        EXPECT_EQ(Bytes(colour.begin(), colour.begin() + 3), c.colour);
+    }
+}
+
+// Some writers leave out the padding of the last stored row; that much may
+// be missing, and reads as zero. One byte more is a lost pixel.
+TEST(XBitmapReader, OnlyTheLastRowsPaddingMayBeMissing) {
+    const Bytes whole = ReadWholeFile(Sample("valid/24bit-w5.bmp"));  // rows of 15 + 1 bytes
+    const Bytes ink = ReadWholeFile(Sample("valid/24bit-w5.ink"));
+    TempFolder folder;
+    for (size_t cut : {0, 1, 2}) {
+        SCOPED_TRACE(cut);
+        const std::string path = folder / "cut.bmp";
+        WriteWholeFile(path, Bytes(whole.begin(), whole.end() - static_cast<ptrdiff_t>(cut)));
+        std::unique_ptr<XFile> file(NewFile(path));
+        EXPECT_EQ(IsReadableBitmap(*file), cut <= 1);
+        EXPECT_EQ(Read(path, kBitmapInk), cut <= 1 ? ink : Bytes());
+    }
+}
+
 TEST(XBitmapReader, RowBytes) {
     struct Case {
         int32_t width;

@@ -208,6 +208,9 @@ TEST(XString, FormatsThroughPrintf) {
     EXPECT_EQ(Bytes(s), "0.500000");
     s.FromFloat(2.5, "%.2f");
     EXPECT_EQ(Bytes(s), "2.50");
+    // The value is a float: 60.15 lies above the half there, below it as a double.
+    s.FromFloat(60.15, "%.1f");
+    EXPECT_EQ(Bytes(s), "60.2");
     s.FromInt(1, "%0300d");  // longer than the formatting area: cut, never overrun
     EXPECT_EQ(s.Length(), 255);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "DialogDriver.h"
 #include "ProgramTestSupport.h"
@@ -293,6 +294,59 @@ TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
               "\xCD\xEA\xB3\xC9\xB6\xE0\xCA\xFD\xB5\xC4\xCD\xBC\xCF\xF1\xB5\xC4\xC9\xE8\xD6\xC3"
               "\xA1\xA3");  // 完成多数的图像的设置。
     EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
+}
+
+// A file refused before reading changes nothing the window shows: the tone
+// preview keeps its image at its zoom and scroll, the size text stays and
+// the thumbnail stays.
+TEST_F(MainWindowTest, ARefusedDropLeavesThePreviewsAsTheyWere) {
+    TempFolder folder;
+    WriteWholeFile(folder / "dots.bmp", GreyBitmap(600, 300));
+    WriteWholeFile(folder / "thumb.bmp", GreyBitmap(48, 48));
+    WriteWholeFile(folder / "notes.bmp", {'M', 'B', 0, 0});
+    WriteWholeFile(folder / "wide.bmp", GreyBitmap(30001, 1));
+    WriteWholeFile(folder / "big.bmp", GreyBitmap(49, 48));
+    WImagePreview* tone = window->TonePreview();
+    WImagePreview* thumbnail = window->ThumbnailPreview();
+    SendMessageA(tone->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({folder / "dots.bmp"})), 0);
+    SendMessageA(thumbnail->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({folder / "thumb.bmp"})), 0);
+    Pick(km::kScaleList, 9, CBN_SELENDOK);  // 300 %
+    tone->SetScroll(250, 120);
+    DrainMessages();
+    const XRaster* image = tone->Image();
+    const int32_t scrollX = tone->ScrollX(), scrollY = tone->ScrollY();
+    ASSERT_NE(image, nullptr);
+    ASSERT_GT(scrollX, 0);
+    ASSERT_GT(scrollY, 0);
+
+    BoxWatcher boxes;
+    const std::pair<const char*, const char*> refused[] = {{"notes.bmp", "notes.bmp"},
+                                                           {"wide.bmp", "big.bmp"}};
+    for (const auto& names : refused) {
+        SCOPED_TRACE(names.first);
+        SendMessageA(tone->Handle(), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(MakeDrop({folder / names.first})), 0);
+        SendMessageA(thumbnail->Handle(), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(MakeDrop({folder / names.second})), 0);
+        DrainMessages();
+        EXPECT_EQ(tone->Image(), image);
+        EXPECT_EQ(tone->ImageWidth(), 600);
+        EXPECT_EQ(tone->Step(), 0x5555);
+        EXPECT_EQ(tone->ScrollX(), scrollX);
+        EXPECT_EQ(tone->ScrollY(), scrollY);
+        EXPECT_EQ(SendMessageA(Item(km::kScaleList), CB_GETCURSEL, 0, 0), 9);
+        EXPECT_EQ(Text(km::kSizeText), "5.1x2.6cm 300dpi");
+        EXPECT_EQ(thumbnail->ImageWidth(), 48);
+        EXPECT_NE(thumbnail->Image(), nullptr);
+    }
+    const std::vector<BoxWatcher::Box> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 4u) << "one box per refusal";
+    EXPECT_EQ(shown[0].caption, "\xB4\xED\xCE\xF3");  // 错误
+    EXPECT_EQ(shown[0].text,
+              "\xB2\xBB\xCA\xC7"
+              "BMP\xCE\xC4\xBC\xFE");  // 不是BMP文件
 }
 
 TEST_F(MainWindowTest, ADropArrivingDuringAnImportIsReleasedUnused) {
