@@ -564,6 +564,7 @@ void XKMCommand::LoadPreferences(XFile& file) {
     XImagePreview* preview = Preview(km::kTonePreview);
     if (preview) preview->ZoomCentred(XPreview::kZoomSteps[preferences.scaleIndex]);
     SetControlText(km::kFileInfo, preferences.fileInfo);
+    patternFields = preferences.pattern;
     SetWindowBounds(preferences.windowRect, preferences.maximized);
 }
 
@@ -574,6 +575,7 @@ void XKMCommand::SavePreferences(XFile& file) {
     preferences.scaleIndex =
         preview ? XPreview::ZoomIndex(preview->Step()) : XKMPreferences::kDefaultScaleIndex;
     GetControlText(km::kFileInfo, preferences.fileInfo);
+    preferences.pattern = patternFields;
     preferences.Write(file);
 }
 

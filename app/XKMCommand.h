@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/XKMPatternForm.h"
 #include "framework/XCommand.h"
 #include "imaging/XImage.h"
 #include "tonefile/XString.h"
@@ -68,6 +69,8 @@ class XKMCommand : public XCommand {
     const XImage& Thumbnail() const { return thumbnail; }
     int32_t Resolution() const { return resolution; }
     const XString& DefaultFileName() const { return defaultFileName; }
+    // The tone pattern dialog's last values, kept with the preferences.
+    XKMPatternFields& PatternFields() { return patternFields; }
 
   protected:
     // Fills the lists, runs the field rules once and loads the preferences.
@@ -119,4 +122,5 @@ class XKMCommand : public XCommand {
     XString savedDensityTo;
     bool savedRepeat = false;
     int32_t savedSize = 3;
+    XKMPatternFields patternFields;
 };

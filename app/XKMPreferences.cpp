@@ -17,11 +17,94 @@ enum : uint32_t {
     kWindowChunk = 110,
     kScaleChunk = 210,
     kFileInfoChunk = 310,
+    kPatternChunk = 410,
 };
 
 const uint8_t kPlainChunk = 0;
 const int32_t kWindowPayload = 20;  // flag and four coordinates
 const int32_t kNumberPayload = 4;
+
+// The pattern dialog's values, in the order they are stored: each as a text
+// (a byte count and the bytes), list indices and checks as decimal numbers.
+// A file cut short keeps the defaults for the values it does not reach.
+class PatternValues {
+  public:
+    explicit PatternValues(XKMPatternFields& fields) : fields(fields) {}
+
+    template <class Visit>
+    void Each(Visit visit) {
+        visit(fields.kind);
+        visit(fields.lines);
+        visit(fields.angle);
+        visit(fields.shape);
+        visit(fields.densityFrom);
+        visit(fields.densityTo);
+        visit(fields.gradation);
+        visit(fields.direction);
+        visit(fields.length);
+        visit(fields.repeat);
+        visit(fields.resolution);
+        visit(fields.seed);
+    }
+
+  private:
+    XKMPatternFields& fields;
+};
+
+void PutText(XSetStream& stream, const XString& text) {
+    stream.PutUInt32(static_cast<uint32_t>(text.Length()));
+    stream.PutBytes(text.CStr(), text.Length());
+}
+
+// One whole text from the chunk's remaining bytes; false, with nothing
+// read into text, when the chunk ends before the text does.
+bool GetText(XGetStream& stream, int64_t& left, XString& text) {
+    if (left < kNumberPayload) return false;
+    const int64_t count = stream.GetUInt32();
+    left -= kNumberPayload;
+    if (count > left) {
+        left = 0;
+        return false;
+    }
+    XString read;
+    char* bytes = read.SetLength(static_cast<int32_t>(count));
+    if (count > 0) stream.GetBytes(bytes, static_cast<int32_t>(count));
+    left -= count;
+    text = read;
+    return true;
+}
+
+struct PutValue {
+    XSetStream& stream;
+    void operator()(const XString& text) const { PutText(stream, text); }
+    void operator()(int32_t value) const {
+        XString text;
+        text.FromInt(value);
+        PutText(stream, text);
+    }
+    void operator()(bool value) const { (*this)(int32_t(value ? 1 : 0)); }
+};
+
+struct GetValue {
+    XGetStream& stream;
+    int64_t& left;
+    void operator()(XString& text) const {
+        XString read;
+        if (GetText(stream, left, read)) text = read;
+    }
+    void operator()(int32_t& value) const {
+        XString read;
+        bool ok = false;
+        if (!GetText(stream, left, read)) return;
+        const int32_t number = read.ToInt(&ok);
+        if (ok) value = number;
+    }
+    void operator()(bool& value) const {
+        int32_t number = value ? 1 : 0;
+        (*this)(number);
+        value = number != 0;
+    }
+};
 
 }  // namespace
 
@@ -44,6 +127,11 @@ void XKMPreferences::Write(XFile& file) const {
         XChunk chunk(stream, kFileInfoChunk, kFileInfoChunk, kPlainChunk);
         stream.PutUInt32(static_cast<uint32_t>(fileInfo.Length()));
         stream.PutBytes(fileInfo.CStr(), fileInfo.Length());
+    }
+    {
+        XChunk chunk(stream, kPatternChunk, kPatternChunk, kPlainChunk);
+        XKMPatternFields values = pattern;
+        PatternValues(values).Each(PutValue{stream});
     }
     stream.Flush();
     stream.Stream().SetLength(stream.Position());
@@ -91,6 +179,13 @@ void XKMPreferences::Read(XFile& file) {
                 char* bytes = text.SetLength(static_cast<int32_t>(count));
                 if (count > 0) stream.GetBytes(bytes, static_cast<int32_t>(count));
                 fileInfo = text;
+                break;
+            }
+            case kPatternChunk: {
+                XKMPatternFields values;
+                int64_t left = present;
+                PatternValues(values).Each(GetValue{stream, left});
+                pattern = values;
                 break;
             }
             default:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/XKMPatternForm.h"
 #include "framework/XRect.h"
 #include "imaging/XPreview.h"
 #include "tonefile/XString.h"
@@ -9,8 +10,10 @@
 class XFile;
 
 // What the program keeps between runs: the main window's normal rectangle and
-// maximised state, the tone preview's scale and the file information text.
-// The file is the magic "KpMl" and three chunks, all numbers big-endian.
+// maximised state, the tone preview's scale, the file information text and
+// the last values of the tone pattern dialog. The file is the magic "KpMl"
+// and four chunks, all numbers big-endian; a program that knows only the
+// first three skips the fourth.
 struct XKMPreferences {
     static constexpr int32_t kDefaultScaleIndex = 7;  // 100 %
     static constexpr int32_t kScaleCount = XPreview::kZoomStepCount;
@@ -19,6 +22,7 @@ struct XKMPreferences {
     bool maximized = false;
     int32_t scaleIndex = kDefaultScaleIndex;
     XString fileInfo;
+    XKMPatternFields pattern;
 
     // Replaces the whole content of the file.
     void Write(XFile& file) const;

@@ -294,6 +294,20 @@ int32_t XPreview::ScaledSize(int32_t count, int32_t step) {
     return Saturate((int64_t(step) + int64_t(count) * kFullSize - 1) / step);
 }
 
+int32_t XPreview::StepIn(int32_t step) {
+    for (int32_t entry : kZoomSteps) {
+        if (entry < step) return entry;
+    }
+    return step;
+}
+
+int32_t XPreview::StepOut(int32_t step) {
+    for (int32_t i = kZoomStepCount - 1; i >= 0; --i) {
+        if (kZoomSteps[i] > step) return kZoomSteps[i];
+    }
+    return step;
+}
+
 int32_t XPreview::Saturate(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
     if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();

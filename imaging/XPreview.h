@@ -100,6 +100,11 @@ class XPreview : public XControl {
 
     // The table index of a step, or -1.
     static int32_t ZoomIndex(int32_t step);
+    // The next table step that magnifies more than step (the first entry
+    // below it), or step itself when the table ends there.
+    static int32_t StepIn(int32_t step);
+    // The next table step that magnifies less than step, or step itself.
+    static int32_t StepOut(int32_t step);
     // The labels of the zoom table in order ("5%" ... "800%").
     static void ZoomLabels(XString (&labels)[kZoomStepCount]);
     // The view pixels needed for count image pixels at step, rounded up.

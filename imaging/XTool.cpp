@@ -130,15 +130,7 @@ XZoomInTool::~XZoomInTool() = default;
 
 void XZoomInTool::Press(int32_t x, int32_t y) {
     if (!preview) return;
-    const int32_t current = preview->Step();
-    int32_t next = XPreview::kZoomSteps[XPreview::kZoomStepCount - 1];
-    for (int32_t i = 0; i < XPreview::kZoomStepCount; ++i) {
-        if (XPreview::kZoomSteps[i] < current) {
-            next = XPreview::kZoomSteps[i];
-            break;
-        }
-    }
-    ZoomTo(next, x, y);
+    ZoomTo(XPreview::StepIn(preview->Step()), x, y);
 }
 
 bool XZoomInTool::CanZoom() {
@@ -152,13 +144,8 @@ XZoomOutTool::~XZoomOutTool() = default;
 
 void XZoomOutTool::Press(int32_t x, int32_t y) {
     if (!preview) return;
-    const int32_t current = preview->Step();
-    for (int32_t i = XPreview::kZoomStepCount - 1; i >= 0; --i) {
-        if (XPreview::kZoomSteps[i] > current) {
-            ZoomTo(XPreview::kZoomSteps[i], x, y);
-            return;
-        }
-    }
+    const int32_t next = XPreview::StepOut(preview->Step());
+    if (next != preview->Step()) ZoomTo(next, x, y);
 }
 
 bool XZoomOutTool::CanZoom() {

@@ -2,6 +2,8 @@
 
 #include "app/XKMError.h"
 #include "app/XKMIds.h"
+#include "app/XKMPatternMaker.h"
+#include "app/win/WKMPatternDialog.h"
 #include "framework/win/WComboBox.h"
 #include "framework/win/WControl.h"
 #include "framework/win/WError.h"
@@ -17,6 +19,7 @@
 namespace {
 
 const int kMenuId = 108;
+const int kAcceleratorsId = 108;  // Ctrl+N, Ctrl+O, Ctrl+T, Ctrl+S
 const int kIconId = 100;
 const int kNoId = -1;  // labels and the size grip are never addressed
 
@@ -26,6 +29,7 @@ const int kMenuImportThumbnail = 40002;
 const int kMenuGenerate = 40003;
 const int kMenuExit = 40004;
 const int kMenuAbout = 40006;
+const int kMenuMakePattern = 40007;
 
 // Tooltip texts in the string table.
 const int kTipScale = 2;
@@ -177,6 +181,7 @@ WKMWindow::WKMWindow()
     : WWindow(kTitle, 0, 0, kWidth, kHeight, nullptr, WS_OVERLAPPEDWINDOW, 0,
               WWindow::LoadMenu(kMenuId)) {
     SetMinimumSize(kWidth, kHeight);
+    accelerators = WWindow::LoadAccelerators(kAcceleratorsId);
     SetClassLongPtrA(hwnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(WWindow::LoadIcon(kIconId)));
     WControl::CreateTooltips(hwnd);
     WImagePreview::SetSeveralFilesRefusal(RefuseSeveralFiles);
@@ -278,6 +283,14 @@ void WKMWindow::OnEraseBackground(HDC dc) {
     target.FillRect(XRect(area.left, area.top, area.right, area.bottom), face.Brush());
 }
 
+void WKMWindow::OnSize(WPARAM type, LPARAM lParam, int height) {
+    WWindow::OnSize(type, lParam, height);
+    // Moved controls overlap the frame and each other; repainted one by one
+    // they leave bits of their old places behind (seen under Wine on the
+    // lists and labels). One repaint of the whole tree, parent first, does not.
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void WKMWindow::OnClose() {
     command.Command(km::kSavePreferences, nullptr);
     DestroyWindow(hwnd);
@@ -320,6 +333,9 @@ void WKMWindow::OnControlCommand(HWND, int id, int notification) {
 
 void WKMWindow::OnMenuCommand(int id, bool fromAccelerator) {
     switch (id) {
+        case kMenuMakePattern:
+            MakePattern();
+            break;
         case kMenuImportTone:
             ChooseAndImport(km::kImportTone);
             break;
@@ -374,6 +390,12 @@ void WKMWindow::ImportDropped(int32_t previewId, int32_t commandId) {
     StFile file(NewFile());
     file->SetPath(preview->DroppedPath());
     command.Command(commandId, file.Get());
+}
+
+void WKMWindow::MakePattern() {
+    XPatternRequest request;
+    WKMPatternDialog dialog(command.PatternFields());
+    if (dialog.Ask(hwnd, request)) XKMPatternMaker::Make(command, request);
 }
 
 void WKMWindow::ShowAbout() {

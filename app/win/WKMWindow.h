@@ -32,10 +32,15 @@ class WKMWindow : public WWindow {
     void OnMenuCommand(int id, bool fromAccelerator) override;
     // Fills the client area with the button face colour.
     void OnEraseBackground(HDC dc) override;
+    // Lays the controls out again, then repaints the whole window with every
+    // control, so that nothing of their old places stays on the screen.
+    void OnSize(WPARAM type, LPARAM lParam, int height) override;
 
     // Draws the etched line under the menu bar.
     virtual void OnPaintMessage();
 
+    // The keyboard shortcuts of the menu, for the message loop.
+    HACCEL Accelerators() const { return accelerators; }
     XKMCommand& Handler() { return command; }
     WImagePreview* TonePreview() const;
     WImagePreview* ThumbnailPreview() const;
@@ -48,7 +53,10 @@ class WKMWindow : public WWindow {
     void ChooseAndImport(int32_t commandId);
     // Imports the file dropped on a preview with the command.
     void ImportDropped(int32_t previewId, int32_t commandId);
+    // The tone pattern dialog, then the tile into the document.
+    void MakePattern();
     void ShowAbout();
 
     XKMCommand command;
+    HACCEL accelerators = nullptr;  // a resource; released with the program
 };

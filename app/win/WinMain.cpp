@@ -38,7 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         // The window belongs to itself: closing it deletes the object.
         auto* window = new WKMWindow();
         window->ShowFirst();
-        WMessage loop(window->Handle(), nullptr, nullptr);
+        WMessage loop(window->Handle(), window->Handle(), window->Accelerators());
         loop.Run();
         return loop.exitCode;
     } catch (const XError& error) {

@@ -1,6 +1,7 @@
 #include "framework/win/WMessage.h"
 
 #include "framework/win/WError.h"
+#include "framework/win/WWheelRouter.h"
 
 namespace {
 // A quit message taken by the pump of long work. The main loop honours it as
@@ -63,6 +64,7 @@ bool WMessage::Dispatch() {
 }
 
 void WMessage::Process() {
+    if (pending) WWheelRouter::Route(msg);
     if (acceleratorWindow && accelerators) TranslateAccelerators(acceleratorWindow, accelerators);
     if (dialogWindow) DialogMessage(dialogWindow);
     Dispatch();

@@ -4,7 +4,8 @@
 
 #include "framework/win/WinApi.h"
 
-// One message record and the steps every message goes through: accelerators,
+// One message record and the steps every message goes through: the wheel
+// readdressed to the control under the pointer, accelerators,
 // dialog-style keyboard handling, translation and dispatch. Serves the main
 // loop (Run) and the short pump of long work (PumpPending).
 class WMessage {

@@ -35,5 +35,8 @@ class WTemplateWindow : public WWindow {
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   protected:
+    // For a dialog that another call makes (a modal one); binds on WM_INITDIALOG.
+    WTemplateWindow() = default;
+
     int32_t handled = 0;  // what the dialog procedure answers for the current message
 };

@@ -654,3 +654,9 @@ HMENU WWindow::LoadMenu(int id) {
     if (!menu) WError::ThrowLastError();
     return menu;
 }
+
+HACCEL WWindow::LoadAccelerators(int id) {
+    HACCEL table = ::LoadAcceleratorsA(gApplication.instance, MAKEINTRESOURCEA(id));
+    if (!table) WError::ThrowLastError();
+    return table;
+}

@@ -172,6 +172,7 @@ class WWindow {
     static HICON LoadIcon(int id);
     static HCURSOR LoadCursor(int id);
     static HMENU LoadMenu(int id);
+    static HACCEL LoadAccelerators(int id);
 
   protected:
     // Runs one message through HandleMessage with errors reported; the object

@@ -28,6 +28,7 @@
 #undef LoadCursor
 #undef LoadIcon
 #undef LoadMenu
+#undef LoadAccelerators
 #undef LoadString
 #undef GetObject
 #undef CreateDialog

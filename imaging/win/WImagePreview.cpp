@@ -42,7 +42,8 @@ WImagePreview::WImagePreview(HWND parent, int32_t x, int32_t y, int32_t width, i
                              bool compact)
     : WPaintControl(parent, x, y, width, height, id, horizontalAnchor, verticalAnchor,
                     tooltipTextId),
-      compact(compact) {
+      compact(compact),
+      navigator(*this, kLineStep) {
     for (int n = 0; n < 256; ++n) {
         const auto grey = static_cast<uint8_t>(255 - n);
         palette[n][0] = palette[n][1] = palette[n][2] = grey;
@@ -114,6 +115,68 @@ void WImagePreview::Layout() {
     if (verticalBar) verticalBar->SetState(scrollY, imageRect.Height() - 1, viewHeight);
     NotifyParent(kLayoutChanged);
     Invalidate(true);
+}
+
+LRESULT WImagePreview::HandleMessage(const WMessageRecord& record) {
+    if (!compact) {
+        switch (record.message) {
+            case WM_MOUSEWHEEL:
+            case WM_MOUSEHWHEEL:
+                OnWheel(LOWORD(record.wParam), static_cast<int16_t>(HIWORD(record.wParam)),
+                        SignedLow(record.lParam), SignedHigh(record.lParam),
+                        record.message == WM_MOUSEHWHEEL);
+                return 0;
+            case WM_GETDLGCODE:
+                // The arrow keys scroll instead of moving the focus on.
+                return DLGC_WANTARROWS;
+            default:
+                break;
+        }
+    }
+    return WPaintControl::HandleMessage(record);
+}
+
+void WImagePreview::OnWheel(WPARAM keys, int delta, int x, int y, bool horizontal) {
+    POINT point{x, y};
+    ScreenToClient(point);
+    XRect content;
+    GetContentBounds(content);
+    const int32_t viewX = point.x - content.left;
+    const int32_t viewY = point.y - content.top;
+    if (horizontal) {
+        // A tilt to the right turns positive and scrolls right.
+        navigator.Wheel(XPreviewNavigator::kScrollHorizontal, -delta, viewX, viewY);
+    } else if (keys & MK_CONTROL) {
+        navigator.Wheel(XPreviewNavigator::kZoom, delta, viewX, viewY);
+    } else if (keys & MK_SHIFT) {
+        navigator.Wheel(XPreviewNavigator::kScrollHorizontal, delta, viewX, viewY);
+    } else {
+        navigator.Wheel(XPreviewNavigator::kScrollVertical, delta, viewX, viewY);
+    }
+}
+
+void WImagePreview::OnKeyDown(WPARAM key, LPARAM flags) {
+    struct Binding {
+        WPARAM key;
+        XPreviewNavigator::Key action;
+    };
+    static const Binding kBindings[] = {
+        {VK_UP, XPreviewNavigator::kLineUp},        {VK_DOWN, XPreviewNavigator::kLineDown},
+        {VK_LEFT, XPreviewNavigator::kLineLeft},    {VK_RIGHT, XPreviewNavigator::kLineRight},
+        {VK_PRIOR, XPreviewNavigator::kPageUp},     {VK_NEXT, XPreviewNavigator::kPageDown},
+        {VK_HOME, XPreviewNavigator::kTop},         {VK_END, XPreviewNavigator::kBottom},
+        {VK_ADD, XPreviewNavigator::kZoomIn},       {VK_OEM_PLUS, XPreviewNavigator::kZoomIn},
+        {VK_SUBTRACT, XPreviewNavigator::kZoomOut}, {VK_OEM_MINUS, XPreviewNavigator::kZoomOut},
+    };
+    if (!compact) {
+        for (const Binding& binding : kBindings) {
+            if (binding.key == key) {
+                navigator.Press(binding.action);
+                return;
+            }
+        }
+    }
+    WPaintControl::OnKeyDown(key, flags);
 }
 
 void WImagePreview::OnScrolled(int, int, HWND, int) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "imaging/XImagePreview.h"
+#include "imaging/XPreviewNavigator.h"
 #include "imaging/win/WPaintControl.h"
 #include "tonefile/XString.h"
 
@@ -59,6 +60,13 @@ class WImagePreview : public XImagePreview, public WPaintControl {
     virtual void UpdateViewSize();
 
     // Window side.
+    // The wheel and the keyboard's question, besides the paint control's messages.
+    LRESULT HandleMessage(const WMessageRecord& record) override;
+    // Arrows, Page Up and Down, Home, End, + and -: scroll and zoom.
+    void OnKeyDown(WPARAM key, LPARAM flags) override;
+    // The wheel over the preview: scrolls, Shift scrolls across, Ctrl zooms
+    // about the pointer (screen coordinates).
+    virtual void OnWheel(WPARAM keys, int delta, int x, int y, bool horizontal);
     // Answers the content rectangle.
     void GetClientBounds(XRect& rect) const override;
     void OnBoundsChanged() override;
@@ -106,6 +114,7 @@ class WImagePreview : public XImagePreview, public WPaintControl {
     void BuildFacePalette();
 
     bool compact;
+    XPreviewNavigator navigator;
     WScrollBar* horizontalBar = nullptr;  // a child window; deleted with it
     WScrollBar* verticalBar = nullptr;
     UINT_PTR timerId = 0;

@@ -39,7 +39,7 @@ XKMPreferences ReadBytes(const std::string& path, const Bytes& bytes) {
     return preferences;
 }
 
-TEST(XKMPreferences, WritesMagicAndThreeChunks) {
+TEST(XKMPreferences, WritesMagicThreeChunksAndThePatternValues) {
     TempFolder folder;
     const std::string path = folder / "KelpmillPref";
     WriteWholeFile(path, Bytes(100, 0xEE));  // longer old content is cut off
@@ -60,7 +60,12 @@ TEST(XKMPreferences, WritesMagicAndThreeChunks) {
     Header(expected, 310, 7);
     Append(expected, 3);
     expected.insert(expected.end(), {'a', 'b', 'c'});
-    EXPECT_EQ(ReadWholeFile(path), expected);
+    // The pattern dialog's values follow in a chunk of their own.
+    const Bytes written = ReadWholeFile(path);
+    ASSERT_GT(written.size(), expected.size() + 16);
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + expected.size()), expected);
+    Header(expected, 410, static_cast<uint32_t>(written.size() - expected.size() - 16));
+    EXPECT_EQ(Bytes(written.begin(), written.begin() + expected.size()), expected);
 
     XKMPreferences back;
     back.Read(*file);
@@ -69,6 +74,77 @@ TEST(XKMPreferences, WritesMagicAndThreeChunks) {
     EXPECT_TRUE(back.maximized);
     EXPECT_EQ(back.scaleIndex, 8);
     EXPECT_STREQ(back.fileInfo.CStr(), "abc");
+}
+
+// Dialog values unlike the defaults in every field.
+XKMPatternFields OddPattern() {
+    XKMPatternFields fields;
+    fields.kind = 4;
+    fields.lines = "85.5";
+    fields.angle = "-15";
+    fields.shape = 2;
+    fields.densityFrom = "10";
+    fields.densityTo = "90";
+    fields.gradation = true;
+    fields.direction = 1;
+    fields.length = "2000";
+    fields.repeat = true;
+    fields.resolution = "1200";
+    fields.seed = "";
+    return fields;
+}
+
+TEST(XKMPreferences, PatternValuesComeBackAndOldFilesKeepTheDefaults) {
+    TempFolder folder;
+    const std::string path = folder / "p";
+    WriteWholeFile(path, {});
+    std::unique_ptr<XFile> file(NewFile(path));
+    XKMPreferences preferences;
+    preferences.scaleIndex = 9;
+    preferences.fileInfo = "info";
+    preferences.pattern = OddPattern();
+    preferences.Write(*file);
+    XKMPreferences back;
+    back.Read(*file);
+    EXPECT_TRUE(back.pattern == OddPattern());
+    EXPECT_EQ(back.scaleIndex, 9);
+
+    // A program that knows only the first three chunks writes exactly what
+    // comes before the pattern chunk, and skips that chunk when reading.
+    XKMPreferences plain;
+    plain.scaleIndex = 9;
+    plain.fileInfo = "info";
+    const Bytes withPattern = ReadWholeFile(path);
+    plain.Write(*file);
+    const Bytes withDefaults = ReadWholeFile(path);
+    const size_t before = 4 + 36 + 20 + 24;  // magic, placement, scale, "info"
+    ASSERT_GT(withPattern.size(), before);
+    EXPECT_EQ(Bytes(withPattern.begin(), withPattern.begin() + before),
+              Bytes(withDefaults.begin(), withDefaults.begin() + before));
+    Bytes unknown = withPattern;
+    unknown[before + 7] = 0xFF;  // the chunk's id, now one no program knows
+    const XKMPreferences skipped = ReadBytes(path, unknown);
+    EXPECT_EQ(skipped.scaleIndex, 9);
+    EXPECT_STREQ(skipped.fileInfo.CStr(), "info");
+    EXPECT_TRUE(skipped.pattern == XKMPatternFields());
+
+    // A file of this program, byte by byte as the fuzzer also starts from it.
+    const XKMPreferences stored =
+        ReadBytes(path, ReadWholeFile(SourcePath("tests/data/prefs/with-pattern.pref")));
+    EXPECT_STREQ(stored.pattern.lines.CStr(), "85");
+    EXPECT_EQ(stored.pattern.shape, 2);
+    EXPECT_TRUE(stored.pattern.gradation);
+    EXPECT_STREQ(stored.pattern.length.CStr(), "1000");
+    EXPECT_STREQ(stored.pattern.resolution.CStr(), "1200");
+    EXPECT_STREQ(stored.pattern.seed.CStr(), "7");
+    EXPECT_STREQ(stored.fileInfo.CStr(), "pattern values");
+
+    // Files of earlier runs have no pattern chunk: the dialog starts afresh.
+    for (const char* name : {"full.pref", "empty-text.pref", "truncated.pref"}) {
+        const XKMPreferences old =
+            ReadBytes(path, ReadWholeFile(SourcePath(std::string("tests/data/prefs/") + name)));
+        EXPECT_TRUE(old.pattern == XKMPatternFields()) << name;
+    }
 }
 
 TEST(XKMPreferences, LongAndEmptyTextsRoundTrip) {
@@ -153,6 +229,7 @@ TEST(XKMPreferences, EveryTruncationOfAFileReadsWithoutHarm) {
     full.maximized = true;
     full.scaleIndex = 2;
     full.fileInfo = "information";
+    full.pattern = OddPattern();
     {
         WriteWholeFile(path, {});
         std::unique_ptr<XFile> file(NewFile(path));
@@ -165,6 +242,14 @@ TEST(XKMPreferences, EveryTruncationOfAFileReadsWithoutHarm) {
         EXPECT_EQ(read.maximized, placement) << length;
         EXPECT_EQ(read.scaleIndex, length >= 4 + 36 + 20 ? 2 : 7) << length;
         EXPECT_LE(read.fileInfo.Length(), full.fileInfo.Length()) << length;
+        // Each pattern value is the one written or, cut off, the default;
+        // never a part of one.
+        const XKMPatternFields fresh;
+        const XKMPatternFields& got = read.pattern;
+        EXPECT_TRUE(got.kind == fresh.kind || got.kind == full.pattern.kind) << length;
+        EXPECT_TRUE(got.lines == fresh.lines || got.lines == full.pattern.lines) << length;
+        EXPECT_TRUE(got.seed == fresh.seed || got.seed == full.pattern.seed) << length;
+        EXPECT_EQ(got == full.pattern, length == whole.size()) << length;
     }
 }
 

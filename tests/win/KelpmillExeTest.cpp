@@ -14,6 +14,7 @@
 #include "ProgramTestSupport.h"
 #include "TestSupport.h"
 #include "app/XKMIds.h"
+#include "app/XKMPatternForm.h"
 #include "app/XKMPreferences.h"
 #include "framework/win/WinApi.h"
 #include "tonefile/XFile.h"
@@ -25,6 +26,8 @@ const char* const kTitle = "Kelpmill";
 const int kMenuImportTone = 40001;
 const int kMenuGenerate = 40003;
 const int kMenuExit = 40004;
+const int kMenuMakePattern = 40007;
+const char kPatternTitle[] = "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1";  // 生成网纸图像
 // The file name box of the system's file dialogs: an edit, or a combo box
 // with an edit somewhere inside.
 const int kFileNameEdit = 0x480;
@@ -208,6 +211,94 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
     EXPECT_FALSE(preferences.maximized);
     EXPECT_EQ(preferences.scaleIndex, 5);
     EXPECT_STREQ(preferences.fileInfo.CStr(), "made by the test");
+    DeleteFileA(PreferencesPath().c_str());
+}
+
+// Presses Ctrl with a letter, as the keyboard would, in whatever window is in front.
+void PressCtrl(char letter) {
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(static_cast<BYTE>(letter), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(letter), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// Waits for the dialog of the process with the caption.
+HWND WaitForDialog(DWORD process, const std::string& caption) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        for (HWND dialog : DialogsOf(process)) {
+            if (WindowText(dialog) == caption) found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+TEST(KelpmillExe, ShortcutsResizingAndTheTonePatternDialog) {
+    ASSERT_EQ(FindWindowA(kClass, kTitle), nullptr) << "a main window is already open";
+    DeleteFileA(PreferencesPath().c_str());
+    Process program;
+    ASSERT_TRUE(program.started);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kClass, kTitle)) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != 0; }));
+    SetForegroundWindow(window);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+
+    // Ctrl+N opens the tone pattern dialog, Escape closes it; Ctrl+O and
+    // Ctrl+T open the open dialog; Ctrl+S without an image warns.
+    PressCtrl('N');
+    HWND pattern = WaitForDialog(program.Id(), kPatternTitle);
+    ASSERT_NE(pattern, nullptr);
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(pattern); }));
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+    for (char letter : {'O', 'T'}) {
+        PressCtrl(letter);
+        EXPECT_TRUE(CancelFileDialog(program.Id())) << letter;
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == window; }));
+    }
+    PressCtrl('S');
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = FindDialog(program.Id())) != nullptr; }));
+    EXPECT_EQ(DismissBox(program.Id()),
+              "\xCD\xF8\xD6\xBD\xCA\xB9\xD3\xC3\xC3\xBB\xD3\xD0\xCD\xBC\xCF\xF1\xC9\xE8\xD6\xC3\xA1"
+              "\xA3");  // 网纸使用没有图像设置。
+    EXPECT_TRUE(WaitFor([&] { return FindDialog(program.Id()) == nullptr; }));
+
+    // Dragged larger and smaller in steps, the window shows every control as
+    // a fresh paint of it would.
+    RECT start;
+    GetWindowRect(window, &start);
+    for (int step : {30, 60, 90, 120, 80, 40, 10, 50}) {
+        SetWindowPos(window, nullptr, 0, 0, start.right - start.left + step,
+                     start.bottom - start.top + step / 2, SWP_NOMOVE | SWP_NOZORDER);
+        Sleep(50);
+    }
+    auto settle = [] { Sleep(500); };
+    settle();
+    EXPECT_EQ(ControlsUnlikeAFreshPaint(window, settle), std::vector<int>{});
+
+    // The tone pattern dialog through the menu: a 30 % screen becomes the
+    // tone image, its fields and its thumbnail.
+    Menu(window, kMenuMakePattern);
+    pattern = WaitForDialog(program.Id(), kPatternTitle);
+    ASSERT_NE(pattern, nullptr);
+    SendMessageA(GetDlgItem(pattern, XKMPatternForm::kDensityFrom), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>("30"));
+    PostMessageA(pattern, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(pattern, IDOK)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(pattern); })) << DismissBox(program.Id());
+    HWND sizeText = GetDlgItem(window, km::kSizeText);
+    ASSERT_TRUE(WaitFor([&] { return !WindowText(sizeText).empty(); }));
+    const std::string size = WindowText(sizeText);
+    EXPECT_EQ(size.substr(size.size() - 6), "600dpi") << size;
+    EXPECT_EQ(SendMessageA(GetDlgItem(window, km::kExpression), CB_GETCURSEL, 0, 0), 2);  // 网
+    EXPECT_EQ(WindowText(GetDlgItem(window, km::kDensityTo)), "30");
+
+    Menu(window, kMenuExit);
+    EXPECT_EQ(program.Finish(), 0) << DismissBox(program.Id());
     DeleteFileA(PreferencesPath().c_str());
 }
 

@@ -1,5 +1,5 @@
 // The program's resources as the running program finds them: the main
-// window's menu, the window icon and the mouse tools' cursors.
+// window's menu and its shortcuts, the window icon and the mouse tools' cursors.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@ TEST(ProgramResourcesTest, MenuHoldsFileAndHelp) {
         const char* text;
     };
     const Entry file[] = {
+        {40007, "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1..."},  // 生成网纸图像...
         {40001, "\xB5\xBC\xC8\xEB\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1..."},  // 导入网纸图像...
         {40002,
          "\xB5\xBC\xC8\xEB\xCB\xF5\xC2\xD4\xCD\xBC\xCD\xBC\xCF\xF1..."},  // 导入缩略图图像...
@@ -37,8 +38,8 @@ TEST(ProgramResourcesTest, MenuHoldsFileAndHelp) {
         {40004, "\xCD\xCB\xB3\xF6(&X)"},  // 退出(&X)
     };
     HMENU filePopup = GetSubMenu(menu, 0);
-    ASSERT_EQ(GetMenuItemCount(filePopup), 6);
-    for (UINT i = 0; i < 6; ++i) {
+    ASSERT_EQ(GetMenuItemCount(filePopup), 7);
+    for (UINT i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(GetMenuItemID(filePopup, static_cast<int>(i)), file[i].id);
         EXPECT_EQ(MenuText(filePopup, i), file[i].text);
@@ -51,6 +52,24 @@ TEST(ProgramResourcesTest, MenuHoldsFileAndHelp) {
               "\xB9\xD8\xD3\xDA"
               "Kelpmill(&A)...");  // 关于Kelpmill(&A)...
     DestroyMenu(menu);
+}
+
+TEST(ProgramResourcesTest, ShortcutsReachTheMenuEntries) {
+    EnsureFramework();
+    HACCEL table = WWindow::LoadAccelerators(108);
+    ACCEL entries[8]{};
+    ASSERT_EQ(CopyAcceleratorTableA(table, entries, 8), 4);
+    const ACCEL expected[] = {{FVIRTKEY | FCONTROL, 'O', 40001},
+                              {FVIRTKEY | FCONTROL, 'T', 40002},
+                              {FVIRTKEY | FCONTROL, 'S', 40003},
+                              {FVIRTKEY | FCONTROL, 'N', 40007}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // The system may mark the last entry; only the key flags matter.
+        EXPECT_EQ(entries[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), expected[i].fVirt);
+        EXPECT_EQ(entries[i].key, expected[i].key);
+        EXPECT_EQ(entries[i].cmd, expected[i].cmd);
+    }
 }
 
 TEST(ProgramResourcesTest, CursorsAreMonochromeWithTheirHotSpots) {

@@ -118,3 +118,59 @@ void BoxWatcher::Watch() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
+
+std::vector<uint32_t> ScreenPixels(const RECT& area) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    std::vector<uint32_t> pixels;
+    if (width <= 0 || height <= 0) return pixels;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+namespace {
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<int> ControlsUnlikeAFreshPaint(HWND window, const std::function<void()>& settle) {
+    std::vector<HWND> children;
+    EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&children));
+    std::vector<RECT> areas;
+    std::vector<std::vector<uint32_t>> before;
+    for (HWND child : children) {
+        RECT area{0, 0, 0, 0};
+        if (GetParent(child) == window && IsWindowVisible(child)) GetWindowRect(child, &area);
+        areas.push_back(area);
+        before.push_back(ScreenPixels(area));
+    }
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    settle();
+    std::vector<int> unlike;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (ScreenPixels(areas[i]) != before[i]) unlike.push_back(GetDlgCtrlID(children[i]));
+    }
+    return unlike;
+}

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +22,15 @@ std::vector<HWND> DialogsOf(DWORD process);
 
 // The text of a window, also of one in another process.
 std::string WindowText(HWND window);
+
+// The pixels the screen shows in the rectangle, row by row (0x00RRGGBB).
+std::vector<uint32_t> ScreenPixels(const RECT& area);
+
+// The ids of the window's visible child controls whose screen areas change
+// when the whole window is painted afresh: what a repaint left behind.
+// settle lets the paint reach the screen (pumps messages, or waits for
+// another process).
+std::vector<int> ControlsUnlikeAFreshPaint(HWND window, const std::function<void()>& settle);
 
 // The message boxes shown while it lives: a background thread closes every
 // dialog box of the watched process (ours by default) and keeps its caption

@@ -4,6 +4,7 @@
 #include "framework/win/WScrollBar.h"
 #include "framework/win/WWindow.h"
 #include "imaging/XImage.h"
+#include "imaging/XImagePreview.h"
 #include "imaging/XTool.h"
 #include "imaging/win/WImagePreview.h"
 
@@ -340,6 +341,76 @@ TEST_F(ImagePreviewTest, CompactPaletteTakesTheFaceColourWithBlackAsWhite) {
         EXPECT_EQ(palette[3 * 255], 0);
     }
     SetSysColors(1, &element, &saved);
+}
+
+}  // namespace
+
+namespace {
+
+// A wheel message as the system sends it: keys and turn in wParam, the
+// pointer in screen coordinates in lParam.
+LPARAM ScreenPoint(HWND window, int x, int y) {
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    return MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y));
+}
+
+void Wheel(HWND window, UINT message, WORD keys, int16_t delta, int x, int y) {
+    SendMessageA(window, message, MAKEWPARAM(keys, static_cast<WORD>(delta)),
+                 ScreenPoint(window, x, y));
+}
+
+TEST_F(ImagePreviewTest, WheelAndKeysScrollAndZoomTheImageAndTheBarsFollow) {
+    WImagePreview* preview = Make(200, 150, false);
+    GreyImage(image, 1000, 800);
+    preview->SetImage(&image);
+    HWND hwnd = preview->Handle();
+    EXPECT_EQ(SendMessageA(hwnd, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+
+    Wheel(hwnd, WM_MOUSEWHEEL, 0, -WHEEL_DELTA, 50, 50);
+    EXPECT_EQ(preview->ScrollY(), 30);  // three lines of 10
+    EXPECT_EQ(preview->VerticalBar()->GetPosition(), 30);
+    Wheel(hwnd, WM_MOUSEWHEEL, MK_SHIFT, -WHEEL_DELTA, 50, 50);
+    EXPECT_EQ(preview->ScrollX(), 30);
+    EXPECT_EQ(preview->HorizontalBar()->GetPosition(), 30);
+    Wheel(hwnd, WM_MOUSEHWHEEL, 0, WHEEL_DELTA, 50, 50);  // tilted right
+    EXPECT_EQ(preview->ScrollX(), 60);
+
+    struct Press {
+        WPARAM key;
+        int32_t x, y;
+    };
+    const Press presses[] = {
+        {VK_DOWN, 60, 40},  {VK_RIGHT, 70, 40},      {VK_UP, 70, 30},           {VK_LEFT, 60, 30},
+        {VK_NEXT, 60, 163}, {VK_END, 60, 800 - 133}, {VK_PRIOR, 60, 800 - 266}, {VK_HOME, 60, 0},
+    };
+    for (const Press& press : presses) {
+        SendMessageA(hwnd, WM_KEYDOWN, press.key, 0);
+        EXPECT_EQ(preview->ScrollX(), press.x) << press.key;
+        EXPECT_EQ(preview->ScrollY(), press.y) << press.key;
+    }
+
+    // Ctrl and the wheel zoom about the pointer, as the zoom tool does.
+    XImagePreview reference;
+    reference.SetViewSize(preview->ViewWidth(), preview->ViewHeight());
+    reference.SetImageSize(1000, 800);
+    reference.SetScroll(preview->ScrollX(), preview->ScrollY());
+    reference.ZoomAt(0x8000, 40 - 1, 20 - 1);  // client (40, 20) is view (39, 19)
+    Wheel(hwnd, WM_MOUSEWHEEL, MK_CONTROL, WHEEL_DELTA, 40, 20);
+    EXPECT_EQ(preview->Step(), 0x8000);
+    EXPECT_EQ(preview->ImageRect(), reference.ImageRect());
+    SendMessageA(hwnd, WM_KEYDOWN, VK_SUBTRACT, 0);
+    EXPECT_EQ(preview->Step(), 0x10000);
+    SendMessageA(hwnd, WM_KEYDOWN, VK_OEM_PLUS, 0);
+    EXPECT_EQ(preview->Step(), 0x8000);
+
+    // The thumbnail has nothing to scroll and leaves the keys to others.
+    WImagePreview* compact = Make(68, 68, true);
+    compact->SetImage(&image);
+    EXPECT_EQ(SendMessageA(compact->Handle(), WM_GETDLGCODE, 0, 0), 0);
+    Wheel(compact->Handle(), WM_MOUSEWHEEL, MK_CONTROL, WHEEL_DELTA, 10, 10);
+    SendMessageA(compact->Handle(), WM_KEYDOWN, VK_ADD, 0);
+    EXPECT_EQ(compact->Step(), 0x10000);
 }
 
 }  // namespace

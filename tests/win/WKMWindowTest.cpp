@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "DialogDriver.h"
 #include "ProgramTestSupport.h"
 #include "TestSupport.h"
 #include "WinTestSupport.h"
 #include "app/XKMIds.h"
+#include "app/XKMPatternForm.h"
 #include "app/XKMPreferences.h"
+#include "app/cli/KelpmillCli.h"
 #include "app/win/WKMWindow.h"
 #include "framework/win/WControl.h"
+#include "imaging/XThumbnail.h"
 #include "imaging/win/WImagePreview.h"
+#include "pattern/XPatternGenerator.h"
 #include "tonefile/XFile.h"
 
 namespace {
@@ -405,6 +412,163 @@ TEST_F(MainWindowTest, TheCloseBoxSavesThePreferencesAndEndsTheLoop) {
     preferences.Read(*file);
     EXPECT_STREQ(preferences.fileInfo.CStr(), "kept");
     EXPECT_FALSE(preferences.windowRect.IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ResizingRepaintsEveryControlCleanly) {
+    RECT start;
+    GetWindowRect(hwnd, &start);
+    const int width = start.right - start.left;
+    const int height = start.bottom - start.top;
+    // Dragging the size grip out and back in, a few steps at a time.
+    for (int step : {30, 60, 90, 120, 80, 40, 10, 50}) {
+        SetWindowPos(hwnd, nullptr, 0, 0, width + step, height + step / 2,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        DrainMessages();
+    }
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i) {
+            DrainMessages();
+            Sleep(20);
+        }
+    };
+    settle();
+    EXPECT_EQ(ControlsUnlikeAFreshPaint(hwnd, settle), std::vector<int>{});
+}
+
+}  // namespace
+
+namespace {
+
+const char kPatternTitle[] = "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1";  // 生成网纸图像
+const int kMenuMakePattern = 40007;
+
+// Opens the tone pattern dialog from the menu; act works it on a helper
+// thread and closes it.
+void MakePatternWith(HWND window, const std::function<void(HWND)>& act) {
+    DialogDriver driver(kPatternTitle, act);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kMenuMakePattern, 0), 0);
+    EXPECT_TRUE(driver.Found());
+    EXPECT_FALSE(driver.Forced());
+}
+
+void SetField(HWND dialog, int id, const char* text) {
+    SetWindowTextA(GetDlgItem(dialog, id), text);
+}
+
+void Confirm(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+TEST_F(MainWindowTest, CancellingThePatternDialogChangesNothing) {
+    TempFolder folder;
+    WriteWholeFile(folder / "tone.bmp", GreyBitmap(64, 32));
+    Run(km::kImportTone, folder / "tone.bmp");
+    Pick(km::kExpression, 5);
+    const std::string sizeText = Text(km::kSizeText);
+    const std::string lines = Text(km::kLineCount);
+    MakePatternWith(hwnd, [](HWND dialog) {
+        SetField(dialog, XKMPatternForm::kLines, "85");
+        Confirm(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(window->TonePreview()->ImageWidth(), 64);
+    EXPECT_EQ(window->Handler().ToneImage().bounds.Width(), 64);
+    EXPECT_FALSE(window->Handler().Thumbnail().HasPixels());
+    EXPECT_EQ(Text(km::kSizeText), sizeText);
+    EXPECT_EQ(Text(km::kLineCount), lines);
+    EXPECT_EQ(SendMessageA(Item(km::kExpression), CB_GETCURSEL, 0, 0), 5);
+    EXPECT_TRUE(window->Handler().PatternFields() == XKMPatternFields());
+}
+
+}  // namespace
+
+namespace {
+
+// kelpmill-cli in this process; what it prints is kept.
+int RunCli(const std::vector<std::string>& args, std::string& out, std::string& err) {
+    FILE* outFile = std::tmpfile();
+    FILE* errFile = std::tmpfile();
+    const int code = cli::Run(args, outFile ? outFile : stdout, errFile ? errFile : stderr);
+    for (auto file : {std::make_pair(outFile, &out), std::make_pair(errFile, &err)}) {
+        if (!file.first) continue;
+        std::rewind(file.first);
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file.first)) > 0) {
+            file.second->append(buffer, n);
+        }
+        std::fclose(file.first);
+    }
+    return code;
+}
+
+TEST_F(MainWindowTest, ThePatternDialogPutsTheTileIntoTheDocumentAsTheCommandLineDoes) {
+    TempFolder folder;
+    WriteWholeFile(folder / "thumb.bmp", GreyBitmap(48, 48));
+    MakePatternWith(hwnd, [](HWND dialog) {
+        SetField(dialog, XKMPatternForm::kDensityFrom, "30");
+        Confirm(dialog, IDOK);
+    });
+    XPatternRequest request;
+    request.SetDensity(30);
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(request, tile, report);
+    XPatternSettings settings;
+    XPatternGenerator::Settings(request, report, settings);
+
+    XKMCommand& handler = window->Handler();
+    ASSERT_EQ(handler.ToneImage().bounds, tile.bounds);
+    int32_t different = 0;
+    for (int32_t y = 0; y < report.height; ++y) {
+        for (int32_t x = 0; x < report.width; ++x) {
+            if (*handler.ToneImage().PixelAt(x, y) != *tile.PixelAt(x, y)) ++different;
+        }
+    }
+    EXPECT_EQ(different, 0);
+    EXPECT_EQ(handler.Resolution(), 600);
+    EXPECT_EQ(window->TonePreview()->ImageWidth(), report.width);
+    XString size;
+    XKMCommand::MakeSizeText(report.width, report.height, 600, size);
+    EXPECT_EQ(Text(km::kSizeText), size.CStr());
+    XString name;
+    request.DefaultName(name);
+    EXPECT_STREQ(handler.DefaultFileName().CStr(), name.CStr());
+    EXPECT_EQ(SendMessageA(Item(km::kExpression), CB_GETCURSEL, 0, 0), settings.expression);
+    EXPECT_EQ(Text(km::kLineCount), settings.lineCount.CStr());
+    EXPECT_EQ(SendMessageA(Item(km::kImageKind), CB_GETCURSEL, 0, 0), settings.imageKind);
+    EXPECT_EQ(Text(km::kDensityTo), "30");
+    EXPECT_STREQ(handler.PatternFields().densityFrom.CStr(), "30");
+    // No thumbnail was imported: the cut of the tile stands for it.
+    XImage cut;
+    XThumbnail::Cut(tile, cut);
+    ASSERT_EQ(handler.Thumbnail().bounds, cut.bounds);
+    EXPECT_EQ(*handler.Thumbnail().PixelAt(47, 47), *cut.PixelAt(47, 47));
+    EXPECT_EQ(window->ThumbnailPreview()->ImageWidth(), 48);
+
+    // The file is the one the command line makes from the same values.
+    Run(km::kGenerate, folder / "window.tdt");
+    std::string out, err;
+    EXPECT_EQ(RunCli({"pattern", "screen", "--lines", "60", "--angle", "45", "--density", "30",
+                      "--dpi", "600", "--thumbnail", "auto", "-o", folder / "cli.tdt"},
+                     out, err),
+              0)
+        << err;
+    EXPECT_EQ(ReadWholeFile(folder / "window.tdt"), ReadWholeFile(folder / "cli.tdt"));
+
+    // A thumbnail the user imported stays when the next tile comes.
+    Run(km::kImportThumbnail, folder / "thumb.bmp");
+    const uint8_t imported = *handler.Thumbnail().PixelAt(40, 3);
+    MakePatternWith(hwnd, [](HWND dialog) {
+        SetField(dialog, XKMPatternForm::kDensityFrom, "70");
+        Confirm(dialog, IDOK);
+    });
+    EXPECT_EQ(Text(km::kDensityTo), "70");
+    EXPECT_EQ(*handler.Thumbnail().PixelAt(40, 3), imported);
 }
 
 }  // namespace

@@ -117,3 +117,54 @@ TEST(WMessageTest, StepsWithNothingPendingDoNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the wheel messages that reach it.
+class WheelWindow : public TestWindow {
+  public:
+    using TestWindow::TestWindow;
+    LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) ++wheels;
+        return TestWindow::DefaultHandler(message, wParam, lParam);
+    }
+    int wheels = 0;
+};
+
+TEST(WMessageTest, TheWheelGoesToTheFrameworkControlUnderThePointer) {
+    EnsureFramework();
+    DrainMessages();
+    WheelWindow* top = new WheelWindow(0, 0, 300, 200);
+    ShowWindow(top->Handle(), SW_SHOW);
+    auto* picture =
+        new WheelWindow(10, 10, 100, 100, nullptr, top->Handle(), WS_CHILD | WS_VISIBLE);
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 150, 10, 100, 20,
+                                top->Handle(), nullptr, nullptr, nullptr);
+    DrainMessages();
+    SetFocus(edit);
+
+    // Turned over the control, the wheel reaches it although the edit has the focus.
+    auto turn = [&](int x, int y, UINT message) {
+        POINT point{x, y};
+        ClientToScreen(top->Handle(), &point);
+        PostMessageA(edit, message, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                     MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y)));
+        WMessage pump(top->Handle(), nullptr, nullptr);
+        pump.PumpPending();
+    };
+    turn(50, 50, WM_MOUSEWHEEL);
+    turn(60, 60, WM_MOUSEHWHEEL);
+    EXPECT_EQ(picture->wheels, 2);
+    // Over the edit or the bare window it stays where the system sent it.
+    turn(200, 15, WM_MOUSEWHEEL);
+    turn(200, 150, WM_MOUSEWHEEL);
+    EXPECT_EQ(picture->wheels, 2);
+    // A window kept from input gets nothing.
+    EnableWindow(top->Handle(), FALSE);
+    turn(50, 50, WM_MOUSEWHEEL);
+    EXPECT_EQ(picture->wheels, 2);
+    delete top;
+    DrainMessages();
+}
+
+}  // namespace
