@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "app/XKMError.h"
 #include "app/XKMIds.h"
@@ -11,14 +12,16 @@
 #include "imaging/XImagePreview.h"
 #include "imaging/XThumbnail.h"
 #include "imaging/XTool.h"
-#include "tonefile/XBitmapReader.h"
 #include "tonefile/XFile.h"
+#include "tonefile/XImageDecoder.h"
 #include "tonefile/XToneDataExport.h"
 
 namespace {
 
 const char kErrorTitle[] = "错误";
 const char kImportProgressTitle[] = "导入位图文件";
+// Images of other formats than bitmaps.
+const char kImageProgressTitle[] = "导入图像文件";
 const char kExportProgressTitle[] = "建立网纸文件";
 const char kShadingName[] = "浓淡法";
 const char kNameJoiner[] = "的";
@@ -348,30 +351,30 @@ void XKMCommand::MakeDefaultFileName(const XString& importedName, XString& name)
 
 // ---- images
 
-int32_t XKMCommand::CheckImage(XFile& file, bool isThumbnail) {
-    if (!IsBitmapFile(file)) XKMError::Throw(XKMError::kNotBitmap);
+int32_t XKMCommand::CheckImage(XImageDecoder* decoder, bool isThumbnail) {
+    if (!decoder) XKMError::Throw(XKMError::kNotBitmap);
     int32_t width = 0;
     int32_t height = 0;
-    int32_t bitCount = 0;
     int32_t pixelsPerMetre = 0;
-    GetBitmapInfo(width, height, bitCount, pixelsPerMetre, file);
+    if (!decoder->ReadHeader(width, height, pixelsPerMetre)) XKMError::Throw(XKMError::kNotBitmap);
     const int32_t limit = isThumbnail ? kThumbnailLimit : kToneImageLimit;
     if (width > limit || height > limit) {
         XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge);
     }
-    // A bitmap whose headers this reader cannot follow is refused as one
-    // that is no bitmap at all. The size the header claims is judged first,
-    // so an oversized picture is reported as such even when its data is
-    // damaged.
-    if (!IsReadableBitmap(file)) XKMError::Throw(XKMError::kNotBitmap);
+    // A file whose data this reader cannot follow is refused as one that is
+    // no image at all. The size the header claims is judged first, so an
+    // oversized picture is reported as such even when its data is damaged.
+    if (!decoder->Check()) XKMError::Throw(XKMError::kNotBitmap);
     return pixelsPerMetre;
 }
 
-void XKMCommand::ReadImage(XImage& image, XFile& file) {
-    StProgress progress(CreateProgress(kImportProgressTitle, XProgress::kAuto, true));
-    ProgressBegin(GetBitmapHeight(file));
+void XKMCommand::ReadImage(XImage& image, XImageDecoder& decoder) {
+    const bool bitmap = decoder.GetFormat() == XImageDecoder::kBitmapFormat;
+    StProgress progress(CreateProgress(bitmap ? kImportProgressTitle : kImageProgressTitle,
+                                       XProgress::kAuto, true));
+    ProgressBegin(decoder.Steps());
     try {
-        if (!ReadBitmap(image, file, kBitmapInk)) XKMError::Throw(XKMError::kNotBitmap);
+        if (!decoder.ReadInk(image)) XKMError::Throw(XKMError::kNotBitmap);
     } catch (...) {
         // A half-read image is not the picture the user chose; drop it
         // rather than let a later generation write it.
@@ -392,12 +395,13 @@ void XKMCommand::ReleaseImage(const XImage& image) {
 int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
     // Every refusal comes before anything changes: the document and the
     // window keep the previous image as they showed it.
-    const int32_t pixelsPerMetre = CheckImage(file, isThumbnail);
+    std::unique_ptr<XImageDecoder> decoder(XImageDecoder::New(file));
+    const int32_t pixelsPerMetre = CheckImage(decoder.get(), isThumbnail);
     // The pixels are replaced in place while the progress display lets the
     // windows paint, so nothing may show the image meanwhile; should the
     // read fail, the image stays empty and the window says so.
     ReleaseImage(image);
-    ReadImage(image, file);
+    ReadImage(image, *decoder);
     return ResolutionFromPixelsPerMetre(pixelsPerMetre);
 }
 

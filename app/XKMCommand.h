@@ -8,6 +8,7 @@
 #include "tonefile/XString.h"
 
 class XFile;
+class XImageDecoder;
 class XImagePreview;
 
 // The application's command handler. It owns the tone settings document (the
@@ -51,7 +52,7 @@ class XKMCommand : public XCommand {
     // The output name proposed for an imported file name: its extension
     // replaced by ".tdt".
     static void MakeDefaultFileName(const XString& importedName, XString& name);
-    // Reads a bitmap into the image (the tone image or the thumbnail) after
+    // Reads a bitmap or PNG file into the image (the tone image or the thumbnail) after
     // checking it; returns its resolution. A file refused by the check
     // changes nothing; a read that fails later leaves the image empty and
     // its preview (and for the tone image the size text) showing none.
@@ -86,11 +87,12 @@ class XKMCommand : public XCommand {
     void ScaleListChanged();
     void PreviewScaleChanged();
     // The checks of an import, before anything changes: throws the
-    // refusal, else returns the file's horizontal pixels per metre.
-    int32_t CheckImage(XFile& file, bool isThumbnail);
+    // refusal (also for a file no decoder reads, null), else returns the
+    // file's horizontal pixels per metre.
+    int32_t CheckImage(XImageDecoder* decoder, bool isThumbnail);
     // Replaces the image's pixels under a progress display; a failure
     // leaves it empty.
-    void ReadImage(XImage& image, XFile& file);
+    void ReadImage(XImage& image, XImageDecoder& decoder);
     // Takes the image out of its preview, and for the tone image resets the
     // resolution and the size text, before its pixels are replaced.
     void ReleaseImage(const XImage& image);

@@ -5,11 +5,13 @@
 #include <stdexcept>
 
 #include "tonefile/XFile.h"
+#include "tonefile/XImageDecoder.h"
 
 #ifdef _WIN32
 #include <direct.h>
 
 #include "framework/win/WinApi.h"
+#include "tonefile/wic/WPngDecoder.h"
 #include "tonefile/win/WFile.h"
 #else
 #include <dirent.h>
@@ -21,14 +23,17 @@
 #include <chrono>
 #include <thread>
 
+#include "tonefile/libpng/PPngDecoder.h"
 #include "tonefile/posix/PFile.h"
 #endif
 
 void InstallPlatformFiles() {
 #ifdef _WIN32
     XFile::SetFactory(&WFile::Make);
+    XImageDecoder::SetPngFactory(&WPngDecoder::Make);
 #else
     XFile::SetFactory(&PFile::Make);
+    XImageDecoder::SetPngFactory(&PPngDecoder::Make);
 #endif
 }
 

@@ -6,7 +6,8 @@
 
 #include "framework/XError.h"
 
-// Installs the file factory of the platform the tests run on.
+// Installs the file and PNG decoder factories of the platform the tests run
+// on.
 void InstallPlatformFiles();
 
 // The platform's spelling of a file in the source tree ("tests/data/x.bmp").

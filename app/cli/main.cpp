@@ -3,22 +3,28 @@
 
 #include "app/cli/KelpmillCli.h"
 #include "tonefile/XFile.h"
+#include "tonefile/XImageDecoder.h"
 
 #ifdef _WIN32
 #include "framework/win/WinApi.h"
 #if __has_include("tonefile/win/WFile.h")
+#include "tonefile/wic/WPngDecoder.h"
 #include "tonefile/win/WFile.h"
 #define KELPMILL_PLATFORM_FILE WFile
+#define KELPMILL_PLATFORM_PNG WPngDecoder
 #endif
 #else
+#include "tonefile/libpng/PPngDecoder.h"
 #include "tonefile/posix/PFile.h"
 #define KELPMILL_PLATFORM_FILE PFile
+#define KELPMILL_PLATFORM_PNG PPngDecoder
 #endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
 #ifdef KELPMILL_PLATFORM_FILE
     XFile::SetFactory(&KELPMILL_PLATFORM_FILE::Make);
+    XImageDecoder::SetPngFactory(&KELPMILL_PLATFORM_PNG::Make);
 #endif
 #ifdef _WIN32
     SetConsoleOutputCP(CP_UTF8);

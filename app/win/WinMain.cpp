@@ -7,7 +7,9 @@
 #include "framework/win/WProgress.h"
 #include "framework/win/WWindowClass.h"
 #include "framework/win/WinApi.h"
+#include "tonefile/XImageDecoder.h"
 #include "tonefile/XString.h"
+#include "tonefile/wic/WPngDecoder.h"
 #include "tonefile/win/WFile.h"
 
 namespace {
@@ -35,6 +37,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         InitCommonControls();
         WProgress::SetTemplate(kProgressTemplate, kProgressCancel, kProgressBar);
         XFile::SetFactory(WFile::Make);
+        XImageDecoder::SetPngFactory(WPngDecoder::Make);
         // The window belongs to itself: closing it deletes the object.
         auto* window = new WKMWindow();
         window->ShowFirst();

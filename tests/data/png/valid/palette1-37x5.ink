@@ -1,0 +1,1 @@
+…gggg…g…g…g…ggg…g……g…g……g…gg…gg…g…g…g…g………ggg…g…g…gg……gg…g……………g…gg………ggg…ggg…………gg…gg……g……gggg…g…ggg…gg…g…gg………g…g………………gggg……g…g……gg…gg………ggggg……ggg……g…g……g…gg…………g………gggggg…g…gg……ggg

@@ -1,0 +1,158 @@
+#include "tonefile/wic/WPngDecoder.h"
+
+#include "framework/win/WinApi.h"
+
+// windows.h first.
+#include <wincodec.h>
+
+#include <vector>
+
+#include "framework/XError.h"
+#include "tonefile/XBuffer.h"
+#include "tonefile/XFile.h"
+#include "tonefile/XString.h"
+
+namespace {
+
+// Holds one COM interface pointer and releases it.
+template <typename T>
+class StComPointer {
+  public:
+    StComPointer() = default;
+    StComPointer(const StComPointer&) = delete;
+    StComPointer& operator=(const StComPointer&) = delete;
+    ~StComPointer() {
+        if (pointer) pointer->Release();
+    }
+    T** operator&() { return &pointer; }
+    T* operator->() const { return pointer; }
+    T* Get() const { return pointer; }
+
+  private:
+    T* pointer = nullptr;  // owned reference
+};
+
+// COM for the current thread while the decoder works; left as it was when
+// the thread had already chosen another model.
+class StCom {
+  public:
+    StCom() : result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    StCom(const StCom&) = delete;
+    StCom& operator=(const StCom&) = delete;
+    ~StCom() {
+        if (SUCCEEDED(result)) CoUninitialize();
+    }
+
+  private:
+    HRESULT result;
+};
+
+// The pixel formats of WIC's PNG decoder, as the shared conversion reads
+// them.
+struct KnownFormat {
+    const GUID* format;
+    XPngSamples::Order order;
+    int32_t depth;
+};
+
+const KnownFormat kKnownFormats[] = {
+    {&GUID_WICPixelFormatBlackWhite, XPngSamples::kGrey, 1},
+    {&GUID_WICPixelFormat2bppGray, XPngSamples::kGrey, 2},
+    {&GUID_WICPixelFormat4bppGray, XPngSamples::kGrey, 4},
+    {&GUID_WICPixelFormat8bppGray, XPngSamples::kGrey, 8},
+    {&GUID_WICPixelFormat16bppGray, XPngSamples::kGrey, 16},
+    {&GUID_WICPixelFormat1bppIndexed, XPngSamples::kIndexed, 1},
+    {&GUID_WICPixelFormat2bppIndexed, XPngSamples::kIndexed, 2},
+    {&GUID_WICPixelFormat4bppIndexed, XPngSamples::kIndexed, 4},
+    {&GUID_WICPixelFormat8bppIndexed, XPngSamples::kIndexed, 8},
+    {&GUID_WICPixelFormat24bppBGR, XPngSamples::kBgr, 8},
+    {&GUID_WICPixelFormat24bppRGB, XPngSamples::kRgb, 8},
+    {&GUID_WICPixelFormat32bppBGRA, XPngSamples::kBgra, 8},
+    {&GUID_WICPixelFormat32bppRGBA, XPngSamples::kRgba, 8},
+    {&GUID_WICPixelFormat48bppRGB, XPngSamples::kRgb, 16},
+    {&GUID_WICPixelFormat48bppBGR, XPngSamples::kBgr, 16},
+    {&GUID_WICPixelFormat64bppRGBA, XPngSamples::kRgba, 16},
+    {&GUID_WICPixelFormat64bppBGRA, XPngSamples::kBgra, 16},
+};
+
+bool Known(const GUID& format, XPngSamples& samples) {
+    for (const KnownFormat& known : kKnownFormats) {
+        if (IsEqualGUID(format, *known.format)) {
+            samples.order = known.order;
+            samples.depth = known.depth;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file's path in UTF-16 from the system code page.
+std::vector<wchar_t> WidePath(XFile& file) {
+    XString path;
+    file.GetPath(path);
+    const int n = MultiByteToWideChar(CP_ACP, 0, path.CStr(), path.Length(), nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<size_t>(n > 0 ? n : 0) + 1, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, path.CStr(), path.Length(), wide.data(), n);
+    return wide;
+}
+
+}  // namespace
+
+XImageDecoder* WPngDecoder::Make(XFile& file) {
+    return new WPngDecoder(file);
+}
+
+bool WPngDecoder::Decode() {
+    StCom com;
+    StComPointer<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
+        return false;
+    }
+    const std::vector<wchar_t> path = WidePath(file);
+    StComPointer<IWICBitmapDecoder> decoder;
+    if (FAILED(factory->CreateDecoderFromFilename(path.data(), nullptr, GENERIC_READ,
+                                                  WICDecodeMetadataCacheOnDemand, &decoder))) {
+        return false;
+    }
+    StComPointer<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(0, &frame))) return false;
+    UINT width = 0;
+    UINT height = 0;
+    const XPngHeader& header = Header();
+    if (FAILED(frame->GetSize(&width, &height))) return false;
+    if (width != static_cast<UINT>(header.width) || height != static_cast<UINT>(header.height)) {
+        return false;
+    }
+
+    WICPixelFormatGUID format;
+    if (FAILED(frame->GetPixelFormat(&format))) return false;
+    XPngSamples samples;
+    IWICBitmapSource* source = frame.Get();
+    StComPointer<IWICFormatConverter> converter;
+    if (!Known(format, samples)) {
+        if (FAILED(factory->CreateFormatConverter(&converter))) return false;
+        if (FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat64bppRGBA,
+                                         WICBitmapDitherTypeNone, nullptr, 0.0,
+                                         WICBitmapPaletteTypeCustom))) {
+            return false;
+        }
+        samples.order = XPngSamples::kRgba;
+        samples.depth = 16;
+        source = converter.Get();
+    }
+    SetSamples(samples);
+
+    const int64_t stride = samples.RowBytes(header.width);
+    if (stride > INT32_MAX) XError::Throw(XError::kNoMemory);
+    XBuffer row(static_cast<int32_t>(stride));
+    for (int32_t y = 0; y < header.height; y++) {
+        const WICRect rect = {0, y, header.width, 1};
+        if (FAILED(source->CopyPixels(&rect, static_cast<UINT>(stride), static_cast<UINT>(stride),
+                                      row.Data()))) {
+            return false;
+        }
+        PutRow(row.Data(), 0, y);
+    }
+    return true;
+}
