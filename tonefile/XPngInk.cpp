@@ -61,9 +61,11 @@ int64_t XPngSamples::RowBytes(int32_t pixels) const {
 }
 
 XPngInk::XPngInk(const XPngHeader& header, const XPngSamples& delivered) : samples(delivered) {
+    const uint8_t(*palette)[4] = samples.palette ? samples.palette : header.palette;
+    const int32_t entries = samples.palette ? samples.paletteEntries : header.paletteEntries;
     for (int32_t i = 0; i < 256; i++) {
-        const uint8_t* entry = header.palette[i];
-        const bool held = i < header.paletteEntries;
+        const uint8_t* entry = palette[i];
+        const bool held = i < entries;
         paletteInk[i] = held ? OverPaper(InkOf(entry[0], entry[1], entry[2]), entry[3]) : 255;
     }
     // The key is a colour at the file's depth; a decoder that widened the

@@ -20,6 +20,11 @@ struct XPngSamples {
     };
     Order order = kGrey;
     int32_t depth = 8;
+    // Indices into the decoder's own palette (red, green, blue, alpha) when
+    // they are not the file's: a decoder may deliver grey with a colour key
+    // that way. Null: the file's palette.
+    const uint8_t (*palette)[4] = nullptr;
+    int32_t paletteEntries = 0;
 
     int32_t Channels() const;
     // Bytes of a decoded row of that many pixels.

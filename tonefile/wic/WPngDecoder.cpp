@@ -96,6 +96,27 @@ std::vector<wchar_t> WidePath(XFile& file) {
     return wide;
 }
 
+// The frame's palette as red, green, blue, alpha.
+bool ReadPalette(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, uint8_t (*entries)[4],
+                 int32_t& count) {
+    StComPointer<IWICPalette> palette;
+    if (FAILED(factory->CreatePalette(&palette)) || FAILED(frame->CopyPalette(palette.Get()))) {
+        return false;
+    }
+    WICColor colours[256];
+    UINT held = 0;
+    if (FAILED(palette->GetColors(256, colours, &held))) return false;
+    count = static_cast<int32_t>(held);
+    for (UINT i = 0; i < held; i++) {
+        const WICColor c = colours[i];  // alpha, red, green, blue from the top
+        entries[i][0] = static_cast<uint8_t>(c >> 16);
+        entries[i][1] = static_cast<uint8_t>(c >> 8);
+        entries[i][2] = static_cast<uint8_t>(c);
+        entries[i][3] = static_cast<uint8_t>(c >> 24);
+    }
+    return true;
+}
+
 }  // namespace
 
 XImageDecoder* WPngDecoder::Make(XFile& file) {
@@ -140,6 +161,15 @@ bool WPngDecoder::Decode() {
         samples.order = XPngSamples::kRgba;
         samples.depth = 16;
         source = converter.Get();
+    }
+    // WIC may hand a grey file with a colour key over as indices into a
+    // palette of its own.
+    uint8_t palette[256][4] = {};
+    if (samples.order == XPngSamples::kIndexed && header.colourType != XPngHeader::kIndexed) {
+        if (!ReadPalette(factory.Get(), frame.Get(), palette, samples.paletteEntries)) {
+            return false;
+        }
+        samples.palette = palette;
     }
     SetSamples(samples);
 
