@@ -376,7 +376,11 @@ void WKMWindow::ChooseAndGenerate() {
 void WKMWindow::ChooseAndImport(int32_t commandId) {
     StFile file(NewFile());
     WFileFilter filter;
+    // Bitmaps and PNG files together first; which decoder reads a file is
+    // decided by its content.
+    filter.AddFilter("图像文件", {"bmp", "png"});
     filter.AddFilter("位元图像文件", "bmp");
+    filter.AddFilter("PNG图像文件", "png");
     XBuffer filterText;
     if (static_cast<WFile*>(file.Get())
             ->ChooseOpen(hwnd, nullptr, filter.GetFilterString(filterText), 0)) {

@@ -42,6 +42,10 @@ void WFileFilter::Append(XBuffer& list, const char* description, const char* ext
         pattern = std::string("*.") + extension;
         label = std::string(description) + " (" + pattern + ")";
     }
+    AppendPattern(list, label, pattern);
+}
+
+void WFileFilter::AppendPattern(XBuffer& list, std::string label, std::string pattern) {
     // Each text keeps its terminator within its room, and the whole entry
     // with both terminators within one room; the pattern wins over the label.
     pattern.resize(FitCharacters(pattern, kTextRoom - 2));
@@ -56,6 +60,17 @@ void WFileFilter::Append(XBuffer& list, const char* description, const char* ext
 
 void WFileFilter::AddFilter(const char* description, const char* extension) {
     Append(entries, description, extension);
+}
+
+void WFileFilter::AddFilter(const char* description,
+                            std::initializer_list<const char*> extensions) {
+    std::string pattern;
+    for (const char* extension : extensions) {
+        if (!pattern.empty()) pattern += ";";
+        pattern += std::string("*.") + (extension ? extension : "");
+    }
+    AppendPattern(entries, std::string(description ? description : "") + " (" + pattern + ")",
+                  pattern);
 }
 
 const char* WFileFilter::GetFilterString(XBuffer& out) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 
 #include "tonefile/XBuffer.h"
 
@@ -21,6 +23,8 @@ class WFileFilter {
     // alone for the extension "*". Texts longer than their room are cut at a
     // character boundary.
     void AddFilter(const char* description, const char* extension);
+    // Adds "description (*.a;*.b)" for files of any of the extensions.
+    void AddFilter(const char* description, std::initializer_list<const char*> extensions);
     // The entries added, then the all-files entry, then the closing NUL,
     // copied into out; returns its bytes, ready to be the dialog's filter.
     const char* GetFilterString(XBuffer& out) const;
@@ -28,6 +32,7 @@ class WFileFilter {
   private:
     // Appends one entry to a list of entries.
     static void Append(XBuffer& list, const char* description, const char* extension);
+    static void AppendPattern(XBuffer& list, std::string label, std::string pattern);
 
     XBuffer entries;  // label, NUL, pattern, NUL for each entry added
 };

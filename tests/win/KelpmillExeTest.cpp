@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgramTestSupport.h"
 #include "TestSupport.h"
@@ -32,6 +33,7 @@ const char kPatternTitle[] = "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1";
 // with an edit somewhere inside.
 const int kFileNameEdit = 0x480;
 const int kFileNameCombo = 0x47C;
+const int kFileTypeCombo = 0x470;
 
 // Kelpmill.exe is built beside the tests: build/app/Kelpmill.exe.
 std::string ProgramPath() {
@@ -121,6 +123,25 @@ bool FillFileDialog(DWORD process, const std::string& path) {
     return WaitFor([&] { return !IsWindow(dialog); });
 }
 
+// The file type entries of the process's open or save dialog, once it shows.
+std::vector<std::string> FileTypes(DWORD process) {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] { return (dialog = FindDialog(process)) != nullptr; })) return {};
+    HWND types = GetDlgItem(dialog, kFileTypeCombo);
+    std::vector<std::string> entries;
+    const LRESULT count = SendMessageA(types, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; i++) {
+        // The dialog's controls are Unicode windows of another process; their
+        // texts come over wide and go back to the interface's code page.
+        wchar_t wide[256] = {};
+        SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+        char text[512] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        entries.push_back(text);
+    }
+    return entries;
+}
+
 // Cancels the open or save dialog of the process.
 bool CancelFileDialog(DWORD process) {
     HWND dialog = nullptr;
@@ -172,6 +193,22 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
     ASSERT_TRUE(FillFileDialog(first.Id(), folder / "grain.bmp")) << DismissBox(first.Id());
     EXPECT_TRUE(WaitFor([&] { return !WindowText(sizeText).empty(); }));
     EXPECT_EQ(WindowText(sizeText), "1.1x0.7cm 300dpi");
+
+    // The open dialog offers bitmaps and PNG files together first, and reads
+    // a PNG file as well.
+    WriteWholeFile(folder / "tile.png", ReadWholeFile(SourcePath("tests/data/png/same/tile.png")));
+    Menu(window, kMenuImportTone);
+    EXPECT_EQ(FileTypes(first.Id()),
+              std::vector<std::string>({"\xCD\xBC\xCF\xF1\xCE\xC4\xBC\xFE (*.bmp;*.png)",
+                                        "\xCE\xBB\xD4\xAA\xCD\xBC\xCF\xF1\xCE\xC4\xBC\xFE (*.bmp)",
+                                        "PNG\xCD\xBC\xCF\xF1\xCE\xC4\xBC\xFE (*.png)",
+                                        "\xC8\xAB\xB2\xBF\xCE\xC4\xBC\xFE"}));
+    ASSERT_TRUE(FillFileDialog(first.Id(), folder / "tile.png")) << DismissBox(first.Id());
+    EXPECT_TRUE(WaitFor([&] { return WindowText(sizeText) == "0.5x0.3cm 72dpi"; }))
+        << WindowText(sizeText) << DismissBox(first.Id());
+    Menu(window, kMenuImportTone);
+    ASSERT_TRUE(FillFileDialog(first.Id(), folder / "grain.bmp")) << DismissBox(first.Id());
+    EXPECT_TRUE(WaitFor([&] { return WindowText(sizeText) == "1.1x0.7cm 300dpi"; }));
 
     // Generate through the menu and the save dialog.
     Menu(window, kMenuGenerate);

@@ -47,6 +47,16 @@ TEST(WFileFilterTest, KeepsTheOrderOfTheEntriesAndCanBeReadTwice) {
     EXPECT_EQ(expected, FilterBytes(filter));
 }
 
+TEST(WFileFilterTest, AnEntryCanCoverSeveralExtensions) {
+    WFileFilter filter;
+    filter.AddFilter("Images", {"bmp", "png"});
+    filter.AddFilter("A", "bmp");
+    const std::string nul(1, '\0');
+    EXPECT_EQ("Images (*.bmp;*.png)" + nul + "*.bmp;*.png" + nul + "A (*.bmp)" + nul + "*.bmp" +
+                  nul + kAllFiles + nul,
+              FilterBytes(filter));
+}
+
 TEST(WFileFilterTest, OverlongLabelsAreCutWholeCharactersAndTheEntryFits) {
     struct Case {
         const char* name;

@@ -296,6 +296,37 @@ TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
     EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
 }
 
+// PNG files are dropped like bitmaps; a damaged one is refused with the
+// message of an unreadable image and both previews keep what they show.
+TEST_F(MainWindowTest, DroppedPngFilesAreImportedAndDamagedOnesRefused) {
+    WImagePreview* tone = window->TonePreview();
+    WImagePreview* thumbnail = window->ThumbnailPreview();
+    const std::string png = SourcePath("tests/data/png/");
+    SendMessageA(tone->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({png + "same/tile.png"})), 0);
+    SendMessageA(thumbnail->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({png + "valid/thumbnail-48x48.png"})), 0);
+    EXPECT_EQ(tone->ImageWidth(), 13);
+    EXPECT_EQ(Text(km::kSizeText), "0.5x0.3cm 72dpi");
+    EXPECT_EQ(thumbnail->ImageWidth(), 48);
+
+    BoxWatcher boxes;
+    SendMessageA(tone->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({png + "malformed/idat-bad-crc.png"})), 0);
+    SendMessageA(thumbnail->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({png + "valid/thumbnail-49x48.png"})), 0);
+    DrainMessages();
+    EXPECT_EQ(tone->ImageWidth(), 13);
+    EXPECT_EQ(Text(km::kSizeText), "0.5x0.3cm 72dpi");
+    EXPECT_EQ(thumbnail->ImageWidth(), 48);
+    const std::vector<BoxWatcher::Box> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text,
+              "\xB2\xBB\xCA\xC7"
+              "BMP\xCE\xC4\xBC\xFE");                                           // 不是BMP文件
+    EXPECT_EQ(shown[1].text.substr(0, 8), "\xCD\xBC\xCF\xF1\xB9\xFD\xB4\xF3");  // 图像过大
+}
+
 // A file refused before reading changes nothing the window shows: the tone
 // preview keeps its image at its zoom and scroll, the size text stays and
 // the thumbnail stays.
