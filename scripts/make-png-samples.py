@@ -4,7 +4,8 @@
 valid/NAME.png comes with NAME.ink: one byte of inverted grey per pixel, top
 row first, which is what the import must make of it, and NAME.dpi: the
 resolution in dots per inch as decimal text. malformed/NAME.png must be
-refused. same/ holds a PNG and a bitmap of the same pixels and resolution.
+refused. import/ holds a PNG and a bitmap of the same pixels and resolution,
+and a PNG one pixel wider than a tone image may be.
 
 The rule: every sample becomes 8 bits (16-bit v as (v x 255 + 32767) / 65535,
 1-, 2- and 4-bit v as v x 255 / largest), the grey of red, green and blue is
@@ -135,7 +136,7 @@ def png(width, height, depth, colour, pixels, interlace=0, extra=b"", before=b""
 class Writer:
     def __init__(self):
         self.folders = {}
-        for name in ("valid", "malformed", "same"):
+        for name in ("valid", "malformed", "import"):
             folder = os.path.join(ROOT, name)
             os.makedirs(folder, exist_ok=True)
             for entry in os.listdir(folder):
@@ -326,8 +327,10 @@ def main():
     # The same picture as a PNG and as a 24-bit bitmap, at 72 dpi.
     rows = [[(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(13)]
             for _ in range(7)]
-    out.write("same", "tile.png", png(13, 7, 8, RGB, rows, extra=phys(2835, 2835, 1)))
-    out.write("same", "tile.bmp", bitmap_24(13, 7, rows, 2835))
+    out.write("import", "tile.png", png(13, 7, 8, RGB, rows, extra=phys(2835, 2835, 1)))
+    out.write("import", "tile.bmp", bitmap_24(13, 7, rows, 2835))
+    wider = [[(0,) for _ in range(30001)]]
+    out.write("import", "wide-30001x1.png", png(30001, 1, 8, GREY, wider))
 
 
 if __name__ == "__main__":

@@ -19,6 +19,8 @@ namespace {
 const char kErrorTitle[] = "\xb4\xed\xce\xf3";                                   // 错误
 const char kExportTitle[] = "\xbd\xa8\xc1\xa2\xcd\xf8\xd6\xbd\xce\xc4\xbc\xfe";  // 建立网纸文件
 const char kImportTitle[] = "\xb5\xbc\xc8\xeb\xce\xbb\xcd\xbc\xce\xc4\xbc\xfe";  // 导入位图文件
+const char kImageImportTitle[] =
+    "\xb5\xbc\xc8\xeb\xcd\xbc\xcf\xf1\xce\xc4\xbc\xfe";  // 导入图像文件
 
 const int32_t k300Dpi = 11811;  // pixels per metre
 
@@ -665,6 +667,97 @@ TEST_F(XKMCommandDocument, GenerationProposesTheNameJustUsedAndRepeatsExactly) {
     doc.command.Command(km::kDefaultFileName, &name);
     EXPECT_STREQ(name.CStr(), "a.tdt");
     EXPECT_EQ(ReadWholeFile(out), first) << "the same document gives the same bytes";
+}
+
+// PNG files go through the same import as bitmaps: the same pixels and
+// resolution give the same tone data file, tone image and thumbnail alike.
+TEST(XKMCommandPng, APngAndTheSameBitmapGiveTheSameToneDataFile) {
+    TempFolder folder;
+    std::vector<uint8_t> written[2];
+    const char* const formats[] = {"png", "bmp"};
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(formats[i]);
+        const std::string source =
+            SourcePath(std::string("tests/data/png/import/tile.") + formats[i]);
+        const std::string copy = folder / (std::string("tile.") + formats[i]);
+        WriteWholeFile(copy, ReadWholeFile(source));
+        TestDocument doc;
+        doc.ui->SetProgressMaker([](const XString& title, uint8_t mode, bool cancellable) {
+            return new XProgress(title, mode, cancellable);
+        });
+        doc.Run(km::kImportTone, copy);
+        doc.Run(km::kImportThumbnail, copy);
+        ASSERT_EQ(doc.LastMessage(), "");
+        EXPECT_EQ(doc.command.Resolution(), 72);
+        EXPECT_STREQ(doc.command.DefaultFileName().CStr(), "tile.tdt");
+        ASSERT_FALSE(doc.ui->ProgressTitles().empty());
+        EXPECT_STREQ(doc.ui->ProgressTitles().front().CStr(),
+                     i == 0 ? kImageImportTitle : kImportTitle);
+        doc.Run(km::kGenerate, folder / (std::string("tile-") + formats[i] + ".tdt"));
+        ASSERT_EQ(doc.LastMessage(), "");
+        written[i] = ReadWholeFile(folder / (std::string("tile-") + formats[i] + ".tdt"));
+    }
+    EXPECT_GT(written[0].size(), 8u);
+    EXPECT_EQ(written[0], written[1]);
+}
+
+// Refused PNG files leave the previous tone image and thumbnail in place
+// and in the window: damage anywhere in the file, or a size over the limit
+// read from the header.
+TEST_F(XKMCommandDocument, RefusedPngFilesLeaveTheDocumentAsItWas) {
+    const std::string png = SourcePath("tests/data/png/");
+    doc.Run(km::kImportThumbnail, png + "valid/thumbnail-48x48.png");
+    ASSERT_EQ(doc.LastMessage(), "");
+    const std::vector<uint8_t> before = (Generate(), ReadWholeFile(folder / "out.tdt"));
+    struct Case {
+        std::string name;
+        int32_t command;
+        int message;
+    };
+    const Case cases[] = {
+        {"malformed/idat-bad-crc.png", km::kImportTone, 0},
+        {"malformed/cut-in-idat.png", km::kImportTone, 0},
+        {"malformed/rows-missing.png", km::kImportTone, 0},
+        {"malformed/text-bad-crc.png", km::kImportTone, 0},
+        {"malformed/bomb.png", km::kImportTone, 0},
+        {"malformed/empty.png", km::kImportThumbnail, 0},
+        {"malformed/large-header-small-data.png", km::kImportTone, 0},
+        {"import/wide-30001x1.png", km::kImportTone, 2},
+        {"valid/thumbnail-49x48.png", km::kImportThumbnail, 3},
+        {"valid/grey8-30000x1.png", km::kImportThumbnail, 3},
+    };
+    auto* tonePreview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
+    auto* thumbnailPreview =
+        dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kThumbnailPreview));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ui->ClearMessages();
+        doc.Run(c.command, png + c.name);
+        EXPECT_EQ(doc.LastMessage(), Message(c.message));
+        EXPECT_EQ(tonePreview->Image(), &doc.command.ToneImage());
+        EXPECT_EQ(thumbnailPreview->Image(), &doc.command.Thumbnail());
+        EXPECT_EQ(doc.Text(km::kSizeText), "5.1x2.6cm 300dpi");
+        doc.ui->ClearMessages();
+        Generate();
+        EXPECT_EQ(ReadWholeFile(folder / "out.tdt"), before);
+    }
+    // The widest tone image a PNG may hold is taken.
+    doc.Run(km::kImportTone, png + "valid/grey8-30000x1.png");
+    EXPECT_EQ(doc.LastMessage(), "");
+    EXPECT_EQ(doc.command.ToneImage().Width(), 30000);
+}
+
+TEST_F(XKMCommandDocument, ACancelledPngReadLeavesNoImage) {
+    doc.ui->SetProgressMaker([](const XString& title, uint8_t, bool) -> XProgress* {
+        return new CancellingProgress(title, 10);
+    });
+    const std::string png = SourcePath("tests/data/png/valid/");
+    doc.Run(km::kImportThumbnail, png + "thumbnail-48x48.png");
+    doc.Run(km::kImportTone, png + "grey1-37x19-interlaced.png");
+    EXPECT_TRUE(doc.ui->Messages().empty()) << "a cancellation is silent";
+    EXPECT_FALSE(doc.command.ToneImage().HasPixels());
+    EXPECT_FALSE(doc.command.Thumbnail().HasPixels());
+    EXPECT_EQ(doc.Text(km::kSizeText), "");
 }
 
 }  // namespace

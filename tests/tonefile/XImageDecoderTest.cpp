@@ -131,7 +131,7 @@ TEST(XImageDecoder, MalformedPngSamplesAreRefusedBeforeAnyPixel) {
 TEST(XImageDecoder, TheContentNotTheNameChoosesTheFormat) {
     TempFolder folder;
     const Bytes png = ReadWholeFile(Sample("valid/rgb8-37x5.png"));
-    const Bytes bmp = ReadWholeFile(Sample("same/tile.bmp"));
+    const Bytes bmp = ReadWholeFile(Sample("import/tile.bmp"));
     WriteWholeFile(folder / "picture.bmp", png);
     WriteWholeFile(folder / "picture.png", bmp);
     WriteWholeFile(folder / "text.png", {'P', 'N', 'G', '\n'});

@@ -196,7 +196,7 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
 
     // The open dialog offers bitmaps and PNG files together first, and reads
     // a PNG file as well.
-    WriteWholeFile(folder / "tile.png", ReadWholeFile(SourcePath("tests/data/png/same/tile.png")));
+    WriteWholeFile(folder / "tile.png", ReadWholeFile(SourcePath("tests/data/png/import/tile.png")));
     Menu(window, kMenuImportTone);
     EXPECT_EQ(FileTypes(first.Id()),
               std::vector<std::string>({"\xCD\xBC\xCF\xF1\xCE\xC4\xBC\xFE (*.bmp;*.png)",

@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, DroppedPngFilesAreImportedAndDamagedOnesRefused) {
     WImagePreview* thumbnail = window->ThumbnailPreview();
     const std::string png = SourcePath("tests/data/png/");
     SendMessageA(tone->Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({png + "same/tile.png"})), 0);
+                 reinterpret_cast<WPARAM>(MakeDrop({png + "import/tile.png"})), 0);
     SendMessageA(thumbnail->Handle(), WM_DROPFILES,
                  reinterpret_cast<WPARAM>(MakeDrop({png + "valid/thumbnail-48x48.png"})), 0);
     EXPECT_EQ(tone->ImageWidth(), 13);
