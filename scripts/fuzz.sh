@@ -13,7 +13,8 @@ mkdir -p "$out/test-results"
 status=0
 
 # The portable sources a harness links with: everything but the platform layers,
-# and of the application only its preferences file reader.
+# and of the application only its preferences file reader. A harness names the
+# platform sources it needs beside its own file.
 portable=(tonefile/*.cpp imaging/*.cpp framework/*.cpp app/XKMPreferences.cpp)
 
 # report NAME SECONDS [FAILURE-TEXT]
@@ -35,16 +36,19 @@ report() {
 XML
 }
 
-# fuzz NAME HARNESS MEMORY-LIMIT-MB SEED-FOLDER...
+# fuzz NAME "HARNESS [SOURCE...]" MEMORY-LIMIT-MB SEED-FOLDER...
 fuzz() {
-  local name=$1 harness=$2 memory=$3
+  local name=$1 memory=$3
+  local -a harness
+  read -ra harness <<<"$2"
   shift 3
   local binary="$out/fuzz-$name" corpus="$out/corpus-$name" log="$out/fuzz-$name.log"
   local start=$SECONDS
   mkdir -p "$corpus"
   echo "fuzz-$name: build"
   if ! clang++ -std=c++17 -g -O1 -w -I. -fsanitize=fuzzer,address,undefined \
-      -fno-sanitize-recover=undefined "$harness" "${portable[@]}" -lz -o "$binary" >"$log" 2>&1; then
+      -fno-sanitize-recover=undefined "${harness[@]}" "${portable[@]}" -lpng -lz -o "$binary" \
+      >"$log" 2>&1; then
     cat "$log"
     report "$name" $((SECONDS - start)) "the harness did not build"
     status=1
@@ -68,4 +72,8 @@ fuzz prefs tests/fuzz/PreferencesFuzz.cpp 2048 tests/data/prefs
 # The reader inflates row by row whatever the image; a file that made it
 # allocate for what its fields cannot hold fails on the memory limit.
 fuzz tdt tests/fuzz/ToneDataFuzz.cpp 512 tests/data/tdt/valid tests/data/tdt/hostile
+# The native PNG decoder with the program's own checks before it; the import
+# holds the image and one row, so the limit stays low.
+fuzz png "tests/fuzz/PngFuzz.cpp tonefile/libpng/PPngDecoder.cpp" 512 tests/data/png/valid \
+  tests/data/png/malformed
 exit $status

@@ -291,6 +291,9 @@ def main():
     out.bad("idat-bad-crc", bytes(bad_crc))
     out.bad("text-bad-crc", png(8, 8, 8, RGB, base_pixels,
                                 extra=chunk(b"tEXt", b"a\0b", crc=1234)))
+    bad_crc = bytearray(base)
+    bad_crc[-1] ^= 1
+    out.bad("iend-bad-crc", bytes(bad_crc))
     out.bad("cut-in-idat", base[:ihdr_end + 30])
     out.bad("cut-before-iend", base[:-12])
     data = zlib.compress(image_data(base_pixels, 8, 3, 0), 9)

@@ -416,9 +416,12 @@ bool CheckPngFile(XGetStream& stream, const XPngHeader& header) {
     XPngHeader again;
     if (!ReadUpToData(walker, again, &piece)) return false;
     DataCheck data(header);
+    auto skip = [](const uint8_t*, int32_t) { return true; };
     bool afterData = false;
     do {
-        if (walker.type == kEndChunk) return walker.dataLength == 0 && data.Finished();
+        if (walker.type == kEndChunk) {
+            return walker.dataLength == 0 && data.Finished() && walker.WalkData(piece, skip);
+        }
         if (walker.type == kDataChunk) {
             // The image data are one run of chunks.
             if (afterData) return false;
@@ -430,7 +433,6 @@ bool CheckPngFile(XGetStream& stream, const XPngHeader& header) {
             if (walker.type == kPaletteChunk && header.colourType == XPngHeader::kIndexed) {
                 return false;  // the palette comes before the image data
             }
-            auto skip = [](const uint8_t*, int32_t) { return true; };
             if (!walker.WalkData(piece, skip)) return false;
         }
     } while (walker.Next());

@@ -37,7 +37,9 @@ TEST(CliPng, RefusedPngFilesWriteNothing) {
     const std::string out = folder / "out.tdt";
     const std::string tile = Sample("import/tile.png");
     // 不是BMP文件 and 图像过大 in UTF-8.
-    const std::string unreadable = "\xe4\xb8\x8d\xe6\x98\xaf" "BMP";
+    const std::string unreadable =
+        "\xe4\xb8\x8d\xe6\x98\xaf"
+        "BMP";
     const std::string tooLarge = "\xe5\x9b\xbe\xe5\x83\x8f\xe8\xbf\x87\xe5\xa4\xa7";
     struct Case {
         std::vector<std::string> args;
