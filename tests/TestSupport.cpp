@@ -218,3 +218,14 @@ FifoPartner::~FifoPartner() {
     delete worker;
 }
 #endif
+
+std::vector<std::string> SampleNames(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> names;
+    for (const std::string& name : ListNames(folder)) {
+        if (name.size() > extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0) {
+            names.push_back(name.substr(0, name.size() - extension.size()));
+        }
+    }
+    return names;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/XError.h"
+#include "framework/XProgress.h"
 
 // Installs the file and PNG decoder factories of the platform the tests run
 // on.
@@ -31,6 +32,17 @@ class TempFolder {
 
   private:
     std::string path;
+};
+
+// Counts the progress steps a reader takes, as the current progress.
+class StepCounter : public XProgress {
+  public:
+    StepCounter() : XProgress(XString("rows"), kNever, true) { Begin(1000); }
+    int32_t steps = 0;
+    bool Step() override {
+        steps++;
+        return XProgress::Step();
+    }
 };
 
 class XFile;
@@ -62,6 +74,9 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool FileExists(const std::string& path);
 // The names in a folder, sorted, without "." and "..".
 std::vector<std::string> ListNames(const std::string& folder);
+// The names in a folder that end in the extension (".bmp"), sorted and
+// without it: the sample files of a folder of test data.
+std::vector<std::string> SampleNames(const std::string& folder, const std::string& extension);
 
 // Makes the folder the working folder for a scope.
 class StWorkingFolder {

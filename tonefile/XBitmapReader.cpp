@@ -9,6 +9,7 @@
 #include "imaging/XImage.h"
 #include "tonefile/XBuffer.h"
 #include "tonefile/XGetStream.h"
+#include "tonefile/XGrey.h"
 
 namespace {
 
@@ -35,28 +36,11 @@ enum Compression : uint32_t {
     kAlphaBitFields = 6,
 };
 
-// Grey weights of red, green and blue in 16.16 fixed point. They sum to
-// 65536, so white stays 255.
-constexpr uint32_t kRedWeight = 19660;
-constexpr uint32_t kGreenWeight = 33424;
-constexpr uint32_t kBlueWeight = 12452;
-
 // Rows are converted in pieces of this many pixels, so the scratch space of
 // a row stays small whatever the width.
 constexpr int32_t kPiece = 4096;
 // Uncompressed rows are read in blocks of about this many bytes.
 constexpr int32_t kBlockBytes = 1 << 20;
-
-inline uint8_t Grey(uint32_t red, uint32_t green, uint32_t blue) {
-    return static_cast<uint8_t>((kRedWeight * red + kGreenWeight * green + kBlueWeight * blue) >>
-                                16);
-}
-
-// Ink over white paper: alpha of largest gives the ink, 0 none. The largest
-// alpha is 2^n - 1, odd, so no quotient ends in a half.
-inline uint8_t OverPaper(uint32_t ink, uint32_t alpha, uint32_t largest) {
-    return static_cast<uint8_t>((static_cast<uint64_t>(ink) * alpha + largest / 2) / largest);
-}
 
 inline uint16_t Little16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);

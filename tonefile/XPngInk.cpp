@@ -1,22 +1,14 @@
 #include "tonefile/XPngInk.h"
 
+#include "tonefile/XGrey.h"
+
 namespace {
 
-// Grey weights of red, green and blue in 16.16 fixed point, those of the
-// bitmap reader; they sum to 65536, so a grey colour keeps its value.
-constexpr uint32_t kRedWeight = 19660;
-constexpr uint32_t kGreenWeight = 33424;
-constexpr uint32_t kBlueWeight = 12452;
+// Alpha is taken at 8 bits: 255 covers fully.
 constexpr uint32_t kOpaque = 255;
 
 inline uint32_t InkOf(uint32_t red, uint32_t green, uint32_t blue) {
-    return 255 - ((kRedWeight * red + kGreenWeight * green + kBlueWeight * blue) >> 16);
-}
-
-// Ink over white paper at 8-bit alpha; 255 is odd, so no quotient ends in a
-// half.
-inline uint8_t OverPaper(uint32_t ink, uint32_t alpha) {
-    return static_cast<uint8_t>((ink * alpha + kOpaque / 2) / kOpaque);
+    return 255 - Grey(red, green, blue);
 }
 
 inline uint32_t Largest(int32_t depth) {
@@ -66,7 +58,8 @@ XPngInk::XPngInk(const XPngHeader& header, const XPngSamples& delivered) : sampl
     for (int32_t i = 0; i < 256; i++) {
         const uint8_t* entry = palette[i];
         const bool held = i < entries;
-        paletteInk[i] = held ? OverPaper(InkOf(entry[0], entry[1], entry[2]), entry[3]) : 255;
+        paletteInk[i] =
+            held ? OverPaper(InkOf(entry[0], entry[1], entry[2]), entry[3], kOpaque) : 255;
     }
     // The key is a colour at the file's depth; a decoder that widened the
     // samples widened it the same way, by repeating its bits.
@@ -120,7 +113,8 @@ void XPngInk::ConvertAt(const uint8_t* row, int32_t count, uint8_t* target, int3
         case XPngSamples::kGreyAlpha:
             for (int32_t i = 0; i < count; i++, target += step) {
                 const uint32_t grey = To8<kDepth>(SampleAt<kDepth>(row, i * 2));
-                *target = OverPaper(255 - grey, To8<kDepth>(SampleAt<kDepth>(row, i * 2 + 1)));
+                *target =
+                    OverPaper(255 - grey, To8<kDepth>(SampleAt<kDepth>(row, i * 2 + 1)), kOpaque);
             }
             break;
         case XPngSamples::kIndexed:
@@ -153,7 +147,7 @@ void XPngInk::ConvertAt(const uint8_t* row, int32_t count, uint8_t* target, int3
                 const uint32_t g = To8<kDepth>(SampleAt<kDepth>(row, i * 4 + 1));
                 const uint32_t b = To8<kDepth>(SampleAt<kDepth>(row, i * 4 + 2 - red));
                 const uint32_t alpha = To8<kDepth>(SampleAt<kDepth>(row, i * 4 + 3));
-                *target = OverPaper(InkOf(r, g, b), alpha);
+                *target = OverPaper(InkOf(r, g, b), alpha, kOpaque);
             }
             break;
         }

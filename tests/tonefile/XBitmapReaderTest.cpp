@@ -23,16 +23,6 @@ std::string Sample(const std::string& name) {
     return SourcePath("tests/data/bmp/" + name);
 }
 
-std::vector<std::string> SampleNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const std::string& name : ListNames(Sample(folder))) {
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bmp") == 0) {
-            names.push_back(name.substr(0, name.size() - 4));
-        }
-    }
-    return names;
-}
-
 // The image's pixels, top row first, without row padding.
 Bytes PixelsOf(const XImage& image) {
     Bytes pixels;
@@ -56,19 +46,8 @@ Bytes Read(const std::string& path, uint8_t request) {
     return PixelsOf(image);
 }
 
-// Counts the rows the reader reports.
-class StepCounter : public XProgress {
-  public:
-    StepCounter() : XProgress(XString("rows"), kNever, true) { Begin(1000); }
-    int32_t steps = 0;
-    bool Step() override {
-        steps++;
-        return XProgress::Step();
-    }
-};
-
 TEST(XBitmapReader, ValidSamplesGiveTheirPixelsInEveryRequest) {
-    const std::vector<std::string> names = SampleNames("valid");
+    const std::vector<std::string> names = SampleNames(Sample("valid"), ".bmp");
     EXPECT_GE(names.size(), 30u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -98,7 +77,7 @@ TEST(XBitmapReader, ValidSamplesGiveTheirPixelsInEveryRequest) {
 }
 
 TEST(XBitmapReader, MalformedSamplesAreRefusedAndLeaveTheImageAlone) {
-    const std::vector<std::string> names = SampleNames("malformed");
+    const std::vector<std::string> names = SampleNames(Sample("malformed"), ".bmp");
     EXPECT_GE(names.size(), 20u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

@@ -26,16 +26,6 @@ std::string Sample(const std::string& name) {
     return SourcePath("tests/data/png/" + name);
 }
 
-std::vector<std::string> SampleNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const std::string& name : ListNames(Sample(folder))) {
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
-            names.push_back(name.substr(0, name.size() - 4));
-        }
-    }
-    return names;
-}
-
 Bytes PixelsOf(const XImage& image) {
     Bytes pixels;
     for (int32_t y = 0; y < image.Height(); y++) {
@@ -44,16 +34,6 @@ Bytes PixelsOf(const XImage& image) {
     }
     return pixels;
 }
-
-class StepCounter : public XProgress {
-  public:
-    StepCounter() : XProgress(XString("rows"), kNever, true) { Begin(1000); }
-    int32_t steps = 0;
-    bool Step() override {
-        steps++;
-        return XProgress::Step();
-    }
-};
 
 struct Decoded {
     bool made = false;
@@ -82,7 +62,7 @@ Decoded Decode(const std::string& path) {
 }
 
 TEST(XImageDecoder, ValidPngSamplesGiveTheirInkAndResolution) {
-    const std::vector<std::string> names = SampleNames("valid");
+    const std::vector<std::string> names = SampleNames(Sample("valid"), ".png");
     EXPECT_GE(names.size(), 40u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -100,7 +80,7 @@ TEST(XImageDecoder, ValidPngSamplesGiveTheirInkAndResolution) {
 }
 
 TEST(XImageDecoder, MalformedPngSamplesAreRefusedBeforeAnyPixel) {
-    const std::vector<std::string> names = SampleNames("malformed");
+    const std::vector<std::string> names = SampleNames(Sample("malformed"), ".png");
     EXPECT_GE(names.size(), 20u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
