@@ -23,9 +23,9 @@ namespace {
 const char kHelp[] =
     "Usage: kelpmill-cli COMMAND ...\n"
     "\n"
-    "  make TONE.bmp [options]        make a tone data file from a tone image\n"
-    "      --thumbnail T.bmp|auto     catalogue picture, at most 48 x 48 pixels; auto cuts\n"
-    "                                 it from the tone image's top-left corner\n"
+    "  make TONE.bmp|.png [options]   make a tone data file from a tone image (BMP or PNG)\n"
+    "      --thumbnail T.bmp|auto     catalogue picture (BMP or PNG), at most 48 x 48 pixels;\n"
+    "                                 auto cuts it from the tone image's top-left corner\n"
     "      --expression E             none, greyscale, screen, hung-screen, sand, lines,\n"
     "                                 dither, stipple, sand-screen or other\n"
     "      --lines N                  screen line count (screen, sand, lines, other)\n"
