@@ -86,6 +86,13 @@ bool Known(const GUID& format, XPngSamples& samples) {
     return false;
 }
 
+// Whether a WIC call succeeded; running out of memory is the framework's
+// memory error rather than a file that cannot be read.
+bool Succeeded(HRESULT result) {
+    if (result == E_OUTOFMEMORY) XError::Throw(XError::kNoMemory);
+    return SUCCEEDED(result);
+}
+
 // The file's path in UTF-16 from the system code page.
 std::vector<wchar_t> WidePath(XFile& file) {
     XString path;
@@ -100,12 +107,13 @@ std::vector<wchar_t> WidePath(XFile& file) {
 bool ReadPalette(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, uint8_t (*entries)[4],
                  int32_t& count) {
     StComPointer<IWICPalette> palette;
-    if (FAILED(factory->CreatePalette(&palette)) || FAILED(frame->CopyPalette(palette.Get()))) {
+    if (!Succeeded(factory->CreatePalette(&palette)) ||
+        !Succeeded(frame->CopyPalette(palette.Get()))) {
         return false;
     }
     WICColor colours[256];
     UINT held = 0;
-    if (FAILED(palette->GetColors(256, colours, &held))) return false;
+    if (!Succeeded(palette->GetColors(256, colours, &held))) return false;
     count = static_cast<int32_t>(held);
     for (UINT i = 0; i < held; i++) {
         const WICColor c = colours[i];  // alpha, red, green, blue from the top
@@ -126,36 +134,36 @@ XImageDecoder* WPngDecoder::Make(XFile& file) {
 bool WPngDecoder::Decode() {
     StCom com;
     StComPointer<IWICImagingFactory> factory;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
+    if (!Succeeded(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, reinterpret_cast<void**>(&factory)))) {
         return false;
     }
     const std::vector<wchar_t> path = WidePath(file);
     StComPointer<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromFilename(path.data(), nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand, &decoder))) {
+    if (!Succeeded(factory->CreateDecoderFromFilename(path.data(), nullptr, GENERIC_READ,
+                                                      WICDecodeMetadataCacheOnDemand, &decoder))) {
         return false;
     }
     StComPointer<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(0, &frame))) return false;
+    if (!Succeeded(decoder->GetFrame(0, &frame))) return false;
     UINT width = 0;
     UINT height = 0;
     const XPngHeader& header = Header();
-    if (FAILED(frame->GetSize(&width, &height))) return false;
+    if (!Succeeded(frame->GetSize(&width, &height))) return false;
     if (width != static_cast<UINT>(header.width) || height != static_cast<UINT>(header.height)) {
         return false;
     }
 
     WICPixelFormatGUID format;
-    if (FAILED(frame->GetPixelFormat(&format))) return false;
+    if (!Succeeded(frame->GetPixelFormat(&format))) return false;
     XPngSamples samples;
     IWICBitmapSource* source = frame.Get();
     StComPointer<IWICFormatConverter> converter;
     if (!Known(format, samples)) {
-        if (FAILED(factory->CreateFormatConverter(&converter))) return false;
-        if (FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat64bppRGBA,
-                                         WICBitmapDitherTypeNone, nullptr, 0.0,
-                                         WICBitmapPaletteTypeCustom))) {
+        if (!Succeeded(factory->CreateFormatConverter(&converter))) return false;
+        if (!Succeeded(converter->Initialize(frame.Get(), GUID_WICPixelFormat64bppRGBA,
+                                             WICBitmapDitherTypeNone, nullptr, 0.0,
+                                             WICBitmapPaletteTypeCustom))) {
             return false;
         }
         samples.order = XPngSamples::kRgba;
@@ -178,8 +186,8 @@ bool WPngDecoder::Decode() {
     XBuffer row(static_cast<int32_t>(stride));
     for (int32_t y = 0; y < header.height; y++) {
         const WICRect rect = {0, y, header.width, 1};
-        if (FAILED(source->CopyPixels(&rect, static_cast<UINT>(stride), static_cast<UINT>(stride),
-                                      row.Data()))) {
+        if (!Succeeded(source->CopyPixels(&rect, static_cast<UINT>(stride),
+                                          static_cast<UINT>(stride), row.Data()))) {
             return false;
         }
         PutRow(row.Data(), 0, y);
