@@ -351,6 +351,11 @@ const XPngHeader::Pass XPngHeader::kPasses[kPassCount] = {
     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2},
 };
 
+bool XPngHeader::IsSameLayout(const XPngHeader& other) const {
+    return width == other.width && height == other.height && depth == other.depth &&
+           colourType == other.colourType && interlaced == other.interlaced;
+}
+
 int32_t XPngHeader::Channels() const {
     switch (colourType) {
         case kRgb:
@@ -413,8 +418,9 @@ bool ReadPngHeader(XGetStream& stream, XPngHeader& header) {
 bool CheckPngFile(XGetStream& stream, const XPngHeader& header) {
     ChunkWalker walker(stream);
     XBuffer piece(kInflateBytes);
+    // The file may have changed since its header was read.
     XPngHeader again;
-    if (!ReadUpToData(walker, again, &piece)) return false;
+    if (!ReadUpToData(walker, again, &piece) || !again.IsSameLayout(header)) return false;
     DataCheck data(header);
     auto skip = [](const uint8_t*, int32_t) { return true; };
     bool afterData = false;

@@ -41,6 +41,9 @@ struct XPngHeader {
     bool hasKey = false;
     uint16_t key[3] = {};
 
+    // Whether the other header describes pixels laid out as these are:
+    // size, depth, colour type and interlacing.
+    bool IsSameLayout(const XPngHeader& other) const;
     int32_t Channels() const;
     // Bytes of one stored row of the given width, filter byte not counted.
     int64_t RowBytes(int32_t columns) const;

@@ -106,6 +106,26 @@ TEST(XImageDecoder, MalformedPngSamplesAreRefusedBeforeAnyPixel) {
     }
 }
 
+// A file replaced by a smaller picture after its header was read is not
+// read with the old header's size: the check refuses it, and so does the
+// decoder on its own.
+TEST(XImageDecoder, AFileChangedAfterItsHeaderIsRefused) {
+    TempFolder folder;
+    const std::string path = folder / "tile.png";
+    WriteWholeFile(path, ReadWholeFile(Sample("valid/rgba16-37x5.png")));
+    std::unique_ptr<XFile> file(NewFile(path));
+    std::unique_ptr<XImageDecoder> decoder(XImageDecoder::New(*file));
+    ASSERT_TRUE(decoder);
+    int32_t width = 0, height = 0, ppm = 0;
+    ASSERT_TRUE(decoder->ReadHeader(width, height, ppm));
+    EXPECT_EQ(width, 37);
+    WriteWholeFile(path, ReadWholeFile(Sample("valid/grey1-1x4.png")));
+    EXPECT_FALSE(decoder->Check());
+    XImage image;
+    StepCounter progress;
+    EXPECT_FALSE(decoder->ReadInk(image));
+}
+
 // The first bytes choose the decoder, whatever the name says; files of
 // neither format get none.
 TEST(XImageDecoder, TheContentNotTheNameChoosesTheFormat) {

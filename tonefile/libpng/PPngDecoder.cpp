@@ -24,8 +24,10 @@ class LibPngRead {
     }
 
     // Reads the header and prepares the row transformations: none but
-    // little-endian 16-bit samples. False when libpng refuses the file.
-    bool Begin(XPngSamples& samples) {
+    // little-endian 16-bit samples. False when libpng refuses the file, or
+    // finds other pixels than the program's own reading of the header did
+    // (the file changed meanwhile).
+    bool Begin(const XPngHeader& header, XPngSamples& samples) {
         png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, OnError, OnWarning);
         if (!png) return false;
         info = png_create_info_struct(png);
@@ -39,6 +41,13 @@ class LibPngRead {
         png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
         png_read_info(png, info);
         const int depth = png_get_bit_depth(png, info);
+        const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+        if (png_get_image_width(png, info) != static_cast<png_uint_32>(header.width) ||
+            png_get_image_height(png, info) != static_cast<png_uint_32>(header.height) ||
+            depth != header.depth || png_get_color_type(png, info) != header.colourType ||
+            interlaced != header.interlaced) {
+            return false;
+        }
         if (depth == 16) png_set_swap(png);
         png_read_update_info(png, info);
         samples.depth = depth;
@@ -123,13 +132,13 @@ bool PPngDecoder::Decode() {
     XGetStream stream(file);
     LibPngRead read(stream);
     XPngSamples samples;
-    if (!read.Begin(samples)) {
+    const XPngHeader& header = Header();
+    if (!read.Begin(header, samples)) {
         read.ThrowKept();
         return false;
     }
     SetSamples(samples);
     XBuffer row(static_cast<int32_t>(read.RowBytes()));
-    const XPngHeader& header = Header();
     const int32_t passes = header.interlaced ? XPngHeader::kPassCount : 1;
     for (int32_t pass = 0; pass < passes; pass++) {
         if (header.PassColumns(pass) == 0) continue;
