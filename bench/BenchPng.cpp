@@ -178,6 +178,10 @@ Import ImportInChild(const std::string& path) {
 
 int RunPng(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--import") == 0) return ImportOnce(argv[2]);
+#if !defined(__linux__)
+    std::printf("png: memory is measured on Linux only\n");
+    return 1;
+#endif
     const std::string folder = argc >= 2 ? std::string(argv[1]) + "/" : "";
     const std::string png = folder + "kelpmill-bench-png.png";
     const std::string bmp = folder + "kelpmill-bench-png.bmp";
@@ -189,7 +193,7 @@ int RunPng(int argc, char** argv) {
     std::remove(png.c_str());
     std::remove(bmp.c_str());
     if (!fromPng.ok || !fromBmp.ok || fromPng.kilobytes <= 0 || fromBmp.kilobytes <= 0) {
-        std::printf("png: the imports did not run (memory is measured on Linux only)\n");
+        std::printf("png: the imports did not run\n");
         return 1;
     }
     std::printf("%d x %d PNG:    %ld KiB peak, %.3f s\n", kSide, kSide, fromPng.kilobytes,
