@@ -124,7 +124,7 @@ int Batch::Run(size_t count, int jobs, const Work& work, FILE* out, FILE* err, F
             if (!cancelled) ProgressStep();  // the work just ended, so no interrupt is pending
         }
 #else
-        std::vector<std::pair<pid_t, size_t>> running;
+        std::vector<std::pair<pid_t, size_t> > running;
         size_t started = 0;
         // An update of the bar, where an interrupt or termination of the
         // batch shows; workers of an interrupt from the terminal have it

@@ -24,8 +24,8 @@ class Batch {
     // done. Returns 0 when all succeeded, 130 when cancelled, 2 when every
     // failure was wrong usage and 1 otherwise. `title` names the work on
     // the progress bar drawn on the terminal (null for none).
-    static int Run(size_t count, int jobs, const Work& work, FILE* out, FILE* err,
-                   FILE* terminal, const char* title);
+    static int Run(size_t count, int jobs, const Work& work, FILE* out, FILE* err, FILE* terminal,
+                   const char* title);
 };
 
 }  // namespace cli

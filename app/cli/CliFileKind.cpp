@@ -23,21 +23,17 @@ struct Signature {
 const size_t kSniffBytes = 8;
 
 const Signature kSignatures[] = {
-    {FileKind::kToneData, "ToneData", 8},
-    {FileKind::kPng, "\x89PNG\r\n\x1a\n", 8},
-    {FileKind::kJpeg, "\xff\xd8\xff", 3},
-    {FileKind::kGif, "GIF87a", 6},
-    {FileKind::kGif, "GIF89a", 6},
-    {FileKind::kTiff, "II*\0", 4},
-    {FileKind::kTiff, "MM\0*", 4},
-    {FileKind::kBmp, "BM", 2},
+    {FileKind::kToneData, "ToneData", 8}, {FileKind::kPng, "\x89PNG\r\n\x1a\n", 8},
+    {FileKind::kJpeg, "\xff\xd8\xff", 3}, {FileKind::kGif, "GIF87a", 6},
+    {FileKind::kGif, "GIF89a", 6},        {FileKind::kTiff, "II*\0", 4},
+    {FileKind::kTiff, "MM\0*", 4},        {FileKind::kBmp, "BM", 2},
 };
 
 FILE* OpenForReading(const std::string& path) {
 #ifdef _WIN32
     std::wstring wide(path.size() + 1, L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, &wide[0],
-                                      static_cast<int>(wide.size()));
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
     if (n <= 0) return nullptr;
     return _wfopen(wide.c_str(), L"rb");
 #else

@@ -7,8 +7,8 @@
 #include "app/cli/CliBitmap.h"
 #include "app/cli/CliFileKind.h"
 #include "app/cli/CliFiles.h"
-#include "app/cli/CliMaker.h"
 #include "app/cli/CliLanguage.h"
+#include "app/cli/CliMaker.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
@@ -414,10 +414,10 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
         XToneDataReader reader(*file, id, bitmap);
         const XToneItem* found = reader.Find(id);
         if (!found || found->type != XToneDataExport::kImage) {
-            std::fprintf(err, Say("kelpmill-cli extract: %s: holds no item %s\n",
+            std::fprintf(err,
+                         Say("kelpmill-cli extract: %s: holds no item %s\n",
                              "kelpmill-cli extract: %s: 没有项 %s\n"),
-                         path.c_str(),
-                         item.c_str());
+                         path.c_str(), item.c_str());
             return kExitError;
         }
     } catch (const XToneDataError& error) {

@@ -31,11 +31,7 @@ const int kApplicationCodes = sizeof kApplicationEnglish / sizeof kApplicationEn
 
 // The framework's messages in English, indexed by code.
 const char* const kFrameworkEnglish[] = {
-    "done",
-    "cancelled",
-    "not enough memory",
-    "invalid memory access",
-    "an error occurred",
+    "done", "cancelled", "not enough memory", "invalid memory access", "an error occurred",
 };
 const int kFrameworkCodes = sizeof kFrameworkEnglish / sizeof kFrameworkEnglish[0];
 

@@ -120,7 +120,8 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
         if (parsed.Has("--dpi")) {
             WholeNumber(parsed, "--dpi", kLowestResolution, kHighestResolution);
         }
-        if (parsed.Has("--jobs")) jobs = static_cast<int>(WholeNumber(parsed, "--jobs", 1, kMostJobs));
+        if (parsed.Has("--jobs"))
+            jobs = static_cast<int>(WholeNumber(parsed, "--jobs", 1, kMostJobs));
     } catch (const Refusal& refusal) {
         return Report(err, "make", refusal);
     }

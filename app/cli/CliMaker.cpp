@@ -37,8 +37,8 @@ int64_t WholeNumber(const Arguments& parsed, const char* option, int64_t low, in
     errno = 0;
     const long long value = std::strtoll(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno == ERANGE || value < low || value > high) {
-        throw Refusal{std::string(option) + Say(": \"", ": “") + text + Say("\" is not a whole number from ",
-                                                                "”不是整数，应为 ") +
+        throw Refusal{std::string(option) + Say(": \"", ": “") + text +
+                          Say("\" is not a whole number from ", "”不是整数，应为 ") +
                           std::to_string(low) + Say(" to ", " 至 ") + std::to_string(high),
                       kExitUsage};
     }
@@ -83,7 +83,7 @@ void Maker::Type(int32_t id, const char* option, const std::string& utf8, size_t
     std::string bytes;
     if (!FromUtf8(utf8, kGbk, bytes)) {
         throw Refusal{std::string(option) + Say(": the text cannot be written in the GBK code page",
-                                                 ": 该文字无法用 GBK 代码页表示"),
+                                                ": 该文字无法用 GBK 代码页表示"),
                       kExitUsage};
     }
     if (bytes.size() > limit) {
@@ -107,7 +107,8 @@ std::string Maker::Why(int32_t id) {
     const int32_t index = command.GetControlSelection(list);
     const char* text = byExpression ? km::Expression(index).text : km::ImageKind(index).text;
     const char* alias = byExpression ? km::Expression(index).alias : km::ImageKind(index).alias;
-    return std::string(byExpression ? Say("expression ", "表现 ") : Say("image kind ", "图像种类 ")) +
+    return std::string(byExpression ? Say("expression ", "表现 ")
+                                    : Say("image kind ", "图像种类 ")) +
            alias + " (" + InterfaceText(text) + ")";
 }
 

@@ -90,8 +90,8 @@ void ConsoleProgress::Update() {
         shown = true;
         Open();
     }
-    if (drawn && static_cast<int32_t>(static_cast<uint32_t>(now) -
-                                      static_cast<uint32_t>(drawnAt)) < kRedrawEvery) {
+    if (drawn && static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(drawnAt)) <
+                     kRedrawEvery) {
         return;
     }
     drawnAt = now;
@@ -122,8 +122,8 @@ void ConsoleProgress::Draw() {
     const int filled = static_cast<int>(percent * kBarWidth / 100);
     const std::string title = ToUtf8(std::string(Title().CStr(), Title().Length()), kGbk);
     const std::string line = title + " [" + std::string(filled, '#') +
-                             std::string(kBarWidth - filled, '.') + "] " +
-                             std::to_string(percent) + "%";
+                             std::string(kBarWidth - filled, '.') + "] " + std::to_string(percent) +
+                             "%";
     std::fprintf(terminal, "\r%s", line.c_str());
     std::fflush(terminal);
     drawn = true;

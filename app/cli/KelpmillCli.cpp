@@ -1,10 +1,10 @@
 #include "app/cli/KelpmillCli.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <exception>
 #include <new>
-
-#include <zlib.h>
 
 #include "app/XKMError.h"
 #include "app/cli/CliLanguage.h"
@@ -262,8 +262,9 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err) {
                      Say("unexpected failure", "意外的错误"));
         return kExitError;
     }
-    std::fprintf(err, Say("kelpmill-cli: unknown command \"%s\" (try --help)\n",
-                          "kelpmill-cli: 未知命令“%s”（参见 --help）\n"),
+    std::fprintf(err,
+                 Say("kelpmill-cli: unknown command \"%s\" (try --help)\n",
+                     "kelpmill-cli: 未知命令“%s”（参见 --help）\n"),
                  command.c_str());
     return kExitUsage;
 }
