@@ -10,7 +10,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev googletest zlib1g-dev
+pkgs=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev googletest zlib1g-dev libpng-dev
       g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 libz-mingw-w64-dev
       wine fonts-wine xvfb xauth x11-utils fonts-wqy-microhei locales python3 imagemagick)
 for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done
