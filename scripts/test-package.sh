@@ -84,3 +84,25 @@ if [ $status -ne 0 ] || [ "$said" != "dots.tdt" ] || [ "$(head -c 8 "$work/tones
 else
   record MakeRunsFromAFreshPrefix ""
 fi
+
+# A batch in worker processes: one failing input, the others made, the
+# same bytes with one job as with two.
+cp "$root/tests/data/bmp/valid/8bit-clrused300.bmp" "$work/tones/more.bmp"
+printf 'GIF89a' >"$work/tones/broken.bmp"
+problem=""
+for jobs in 1 2; do
+  mkdir -p "$work/tones/jobs$jobs"
+  status=0
+  (cd "$work/tones" && run "$work/batch$jobs.txt" "$package/kelpmill-cli.exe" make dots.bmp broken.bmp more.bmp \
+    -d "jobs$jobs" --expression screen --lines 60 --jobs $jobs) || status=$?
+  said=$(tr -d '\r' <"$work/batch$jobs.txt")
+  [ $status -eq 1 ] || problem+=" --jobs $jobs exit $status;"
+  grep -q "broken.bmp: .*GIF" <<<"$said" || problem+=" --jobs $jobs did not name the GIF: $said;"
+  for made in dots more; do
+    [ -f "$work/tones/jobs$jobs/$made.tdt" ] || problem+=" --jobs $jobs made no $made.tdt;"
+  done
+done
+for made in dots more; do
+  cmp -s "$work/tones/jobs1/$made.tdt" "$work/tones/jobs2/$made.tdt" || problem+=" $made.tdt differs;"
+done
+record BatchWithTwoJobsMakesTheSameFiles "$problem"

@@ -5,15 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/cli/CliWorkers.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
 #include "framework/XError.h"
-
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace cli {
 
@@ -47,6 +42,9 @@ void ShowInOrder(std::vector<Outcome>& outcomes, size_t& next, FILE* out, FILE* 
     }
 }
 
+// How long the batch waits for a worker between updates of its bar.
+const int kPollInterval = 50;  // milliseconds
+
 int Summary(const std::vector<Outcome>& outcomes, bool cancelled) {
     if (cancelled) return kExitCancelled;
     bool failed = false;
@@ -62,36 +60,6 @@ int Summary(const std::vector<Outcome>& outcomes, bool cancelled) {
     return onlyUsage ? kExitUsage : kExitError;
 }
 
-#ifndef _WIN32
-
-const useconds_t kPollInterval = 20000;  // microseconds between looks at the workers
-
-// Starts the work for the index in a worker process writing to its
-// outcome's files; returns the worker's id.
-pid_t Start(const Batch::Work& work, size_t index, Outcome& outcome) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int code = kExitError;
-        try {
-            code = work(index, outcome.out, outcome.err);
-        } catch (...) {
-            std::fputs("kelpmill-cli: unexpected failure\n", outcome.err);
-        }
-        std::fflush(outcome.out);
-        std::fflush(outcome.err);
-        _exit(code);
-    }
-    return pid;
-}
-
-int CodeOf(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return WIFSIGNALED(status) && WTERMSIG(status) != SIGTERM ? kExitError : kExitCancelled;
-}
-
-#endif
-
 }  // namespace
 
 int Batch::Processors() {
@@ -99,8 +67,8 @@ int Batch::Processors() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-int Batch::Run(size_t count, int jobs, const Work& work, FILE* out, FILE* err, FILE* terminal,
-               const char* title) {
+int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& commandLine, FILE* out,
+               FILE* err, FILE* terminal, const char* title) {
     std::vector<Outcome> outcomes(count);
     for (Outcome& outcome : outcomes) {
         outcome.out = std::tmpfile();
@@ -114,62 +82,61 @@ int Batch::Run(size_t count, int jobs, const Work& work, FILE* out, FILE* err, F
         ConsoleProgress progress(title ? title : "", title ? XProgress::kAuto : XProgress::kNever,
                                  true, terminal);
         progress.Begin(static_cast<int32_t>(count));
-#ifdef _WIN32
-        (void)jobs;
-        for (size_t i = 0; i < count && !cancelled; ++i) {
-            outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
-            progress.Clear();
-            ShowInOrder(outcomes, next, out, err);
-            cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;
-            if (!cancelled) ProgressStep();  // the work just ended, so no interrupt is pending
-        }
-#else
-        std::vector<std::pair<pid_t, size_t> > running;
-        size_t started = 0;
-        // An update of the bar, where an interrupt or termination of the
-        // batch shows; workers of an interrupt from the terminal have it
-        // too, others are asked to end.
-        const auto advance = [&](bool step) {
-            if (cancelled) return;
-            try {
-                if (step) {
-                    ProgressStep();
-                } else {
-                    ProgressUpdate();
+        if (!Workers::Available()) {
+            // One after another in this process.
+            for (size_t i = 0; i < count && !cancelled; ++i) {
+                outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
+                progress.Clear();
+                ShowInOrder(outcomes, next, out, err);
+                cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;
+                if (!cancelled) ProgressStep();  // the work just ended: no interrupt is pending
+            }
+        } else {
+            Workers workers(work, commandLine);
+            size_t started = 0;
+            // An update of the bar, where an interrupt or termination of
+            // the batch shows.
+            const auto advance = [&](bool step) {
+                if (cancelled) return;
+                try {
+                    if (step) {
+                        ProgressStep();
+                    } else {
+                        ProgressUpdate();
+                    }
+                } catch (const XError&) {
+                    cancelled = true;
+                    workers.StopAll();
                 }
-            } catch (const XError&) {
-                cancelled = true;
-                for (const auto& worker : running) kill(worker.first, SIGTERM);
-            }
-        };
-        while (next < count) {
-            while (!cancelled && started < count && static_cast<int>(running.size()) < jobs) {
-                const pid_t pid = Start(work, started, outcomes[started]);
-                if (pid < 0) {
-                    if (running.empty()) throw XError(XError::kGeneric);
-                    break;  // no more workers for now; try again when one ends
+            };
+            while (next < count) {
+                while (!cancelled && started < count &&
+                       workers.Running() < static_cast<size_t>(jobs)) {
+                    Outcome& outcome = outcomes[started];
+                    if (commandLine(started).empty()) {
+                        outcome.code = work(started, outcome.out, outcome.err);
+                        ++started;
+                        continue;
+                    }
+                    if (!workers.Start(started, outcome.out, outcome.err)) {
+                        if (workers.Running() == 0) throw XError(XError::kGeneric);
+                        break;  // no more workers for now; again when one ends
+                    }
+                    ++started;
                 }
-                running.emplace_back(pid, started++);
+                if (workers.Running() == 0) break;
+                size_t index = 0;
+                int code = 0;
+                if (!workers.WaitOne(kPollInterval, index, code)) {
+                    advance(false);
+                    continue;
+                }
+                outcomes[index].code = code;
+                progress.Clear();
+                ShowInOrder(outcomes, next, out, err);
+                advance(true);
             }
-            if (running.empty()) break;
-            int status = 0;
-            const pid_t ended = waitpid(-1, &status, WNOHANG);
-            if (ended <= 0) {
-                advance(false);
-                usleep(kPollInterval);
-                continue;
-            }
-            for (size_t k = 0; k < running.size(); ++k) {
-                if (running[k].first != ended) continue;
-                outcomes[running[k].second].code = CodeOf(status);
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-                break;
-            }
-            progress.Clear();
-            ShowInOrder(outcomes, next, out, err);
-            advance(true);
         }
-#endif
         progress.Clear();
     }
     for (Outcome& outcome : outcomes) {

@@ -154,7 +154,22 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
         }
         return MakeOne(parsed, inputs[index], jobOut, jobErr);
     };
-    return Batch::Run(inputs.size(), jobs, one, out, err, ConsoleProgress::Terminal(err), "make");
+    // A worker that is a program of its own is told the same settings for
+    // its one tone image.
+    const auto commandLine = [&](size_t index) {
+        std::vector<std::string> line;
+        if (!clashes[index].empty()) return line;
+        line = {"make", inputs[index]};
+        for (const auto& value : parsed.values) {
+            if (value.first == "--jobs") continue;
+            line.push_back(value.first);
+            line.push_back(value.second);
+        }
+        for (const auto& flag : parsed.flags) line.push_back(flag.first);
+        return line;
+    };
+    return Batch::Run(inputs.size(), jobs, one, commandLine, out, err,
+                      ConsoleProgress::Terminal(err), "make");
 }
 
 }  // namespace cli
