@@ -2,9 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <functional>
-#include <string>
-#include <vector>
+
+#include "app/cli/CliWorkers.h"
 
 // Runs one piece of work per file of a batch, several at once in worker
 // processes, and reports what each printed in the order the files were
@@ -15,13 +14,11 @@ namespace cli {
 
 class Batch {
   public:
-    // The work for the file at the index: prints to out and err and returns
-    // its exit code.
-    typedef std::function<int(size_t index, FILE* out, FILE* err)> Work;
-    // The arguments of a kelpmill-cli command line that does the piece at
-    // the index, for workers that are programs of their own; none for a
-    // piece that is only a report, which runs in this process.
-    typedef std::function<std::vector<std::string>(size_t index)> CommandLine;
+    // The work for the file at the index, and the command line that does
+    // it as a program of its own: see Workers. A piece whose command line
+    // is empty is only a report and runs in this process.
+    typedef Workers::Work Work;
+    typedef Workers::CommandLine CommandLine;
 
     // The number of processors, at least 1.
     static int Processors();

@@ -15,7 +15,8 @@ namespace cli {
 
 class Workers {
   public:
-    // The work for the piece at the index, run inside a worker.
+    // The work for the piece at the index, run inside a worker: prints to
+    // out and err and returns its exit code.
     typedef std::function<int(size_t index, FILE* out, FILE* err)> Work;
     // The arguments (without the program) of a command line that does the
     // piece at the index as a program of its own.
