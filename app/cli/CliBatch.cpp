@@ -85,7 +85,12 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
         if (!Workers::Available()) {
             // One after another in this process.
             for (size_t i = 0; i < count && !cancelled; ++i) {
-                outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
+                {
+                    // Steps of the work that reach no progress of their own
+                    // stop here rather than move the batch's bar.
+                    ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
+                    outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
+                }
                 progress.Clear();
                 ShowInOrder(outcomes, next, out, err);
                 cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;

@@ -1,5 +1,6 @@
 #include "app/cli/CliWorkers.h"
 
+#include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
 
 #ifdef _WIN32
@@ -203,6 +204,9 @@ bool Workers::Start(size_t index, FILE* out, FILE* err) {
     if (pid == 0) {
         int code = kExitError;
         try {
+            // The batch's bar belongs to the parent; steps of the work
+            // that reach no progress of their own stop here.
+            ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
             code = work(index, out, err);
         } catch (...) {
             std::fputs("kelpmill-cli: unexpected failure\n", err);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #ifdef _WIN32
 #include <direct.h>
 #endif
 
 #include "../app/AppTestSupport.h"
 #include "TestSupport.h"
+#include "app/cli/ConsoleProgress.h"
 #include "cli/CliTestSupport.h"
 
 namespace {
@@ -118,6 +121,19 @@ TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
         EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
     }
     EXPECT_EQ(ListNames(into), std::vector<std::string>{"a.tdt"}) << "the first of the twins";
+}
+
+TEST_F(CliBatch, AnInterruptCancelsTheWholeBatchWithoutLeavingFiles) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    for (const char* jobs : {"1", "2"}) {
+        cli::ConsoleProgress::CatchInterrupts();
+        std::raise(SIGINT);
+        const CliResult result = MakeInto(into, jobs);
+        cli::ConsoleProgress::ClearInterrupt();
+        EXPECT_EQ(result.code, 130) << jobs;
+        EXPECT_TRUE(ListNames(into).empty()) << jobs;
+    }
 }
 
 TEST_F(CliBatch, InspectShowsEveryFileAndJsonMakesOneArray) {
