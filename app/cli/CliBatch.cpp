@@ -31,8 +31,10 @@ void Copy(FILE* from, FILE* to) {
 }
 
 // Shows the outcomes that are done and have no earlier one still running.
-void ShowInOrder(std::vector<Outcome>& outcomes, size_t& next, FILE* out, FILE* err) {
+void ShowInOrder(std::vector<Outcome>& outcomes, size_t& next, FILE* out, FILE* err,
+                 ConsoleProgress& progress) {
     for (; next < outcomes.size() && outcomes[next].code >= 0; ++next) {
+        progress.Clear();  // the lines go where the bar was
         Outcome& outcome = outcomes[next];
         Copy(outcome.out, out);
         Copy(outcome.err, err);
@@ -91,8 +93,7 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                     ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
                     outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
                 }
-                progress.Clear();
-                ShowInOrder(outcomes, next, out, err);
+                ShowInOrder(outcomes, next, out, err, progress);
                 cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;
                 if (!cancelled) ProgressStep();  // the work just ended: no interrupt is pending
             }
@@ -129,6 +130,8 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                     }
                     ++started;
                 }
+                // Reports made here may be next in line.
+                ShowInOrder(outcomes, next, out, err, progress);
                 if (workers.Running() == 0) break;
                 size_t index = 0;
                 int code = 0;
@@ -137,8 +140,7 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                     continue;
                 }
                 outcomes[index].code = code;
-                progress.Clear();
-                ShowInOrder(outcomes, next, out, err);
+                ShowInOrder(outcomes, next, out, err, progress);
                 advance(true);
             }
         }

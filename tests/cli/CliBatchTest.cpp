@@ -105,6 +105,8 @@ TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
     MakeFolder(twin);
     const std::string sameName = twin + PathSeparator() + "a.bmp";
     WriteWholeFile(sameName, ReadWholeFile(inputs[0]));
+    const std::string bitmapNamedTdt = into + PathSeparator() + "b.tdt";
+    WriteWholeFile(bitmapNamedTdt, ReadWholeFile(inputs[1]));
     const Case cases[] = {
         {{"make", inputs[0], inputs[1], "-o", folder / "x.tdt"}, 2, "-o takes one tone image"},
         {{"make", inputs[0], "-o", folder / "x.tdt", "-d", into}, 2, "either -o or -d"},
@@ -113,6 +115,9 @@ TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
         {{"make", inputs[0], sameName, "-d", into},
          1,
          sameName + ": would be written to " + into + "/a.tdt as well as " + inputs[0]},
+        {{"make", inputs[1], bitmapNamedTdt, "-d", into},
+         1,
+         into + "/b.tdt: is the input " + bitmapNamedTdt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -120,7 +125,9 @@ TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
         EXPECT_EQ(result.code, c.code);
         EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
     }
-    EXPECT_EQ(ListNames(into), std::vector<std::string>{"a.tdt"}) << "the first of the twins";
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt", "b.tdt"}))
+        << "the first of the twins, and the input left as it was";
+    EXPECT_EQ(ReadWholeFile(bitmapNamedTdt), ReadWholeFile(inputs[1]));
 }
 
 TEST_F(CliBatch, AnInterruptCancelsTheWholeBatchWithoutLeavingFiles) {
