@@ -15,6 +15,7 @@ had_display=${DISPLAY:-}
 # When the program ends, so do the Wine server and the virtual display
 # started for it.
 trap kelpmill_stop_started EXIT
+trap 'exit 130' INT TERM HUP
 kelpmill_track_wineserver
 kelpmill_wine_ready
 if [ -z "$had_display" ]; then

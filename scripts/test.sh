@@ -39,6 +39,7 @@ export KELPMILL_WINEPREFIX="$root/build/win32/wineprefix"
 # The Wine server and the virtual display started for the tests end with
 # them, however the run ends.
 trap kelpmill_stop_started EXIT
+trap 'exit 130' INT TERM HUP
 kelpmill_track_wineserver
 kelpmill_wine_ready
 run_preset win32 || { status=1; results+=("build/win32/test-results=build-win32"); }
