@@ -16,11 +16,31 @@ namespace {
 
 // What one piece of work printed, kept until its turn to be shown.
 struct Outcome {
+    Outcome() = default;
+    Outcome(const Outcome&) = delete;
+    Outcome& operator=(const Outcome&) = delete;
+    ~Outcome() { Close(); }
+
+    // The files the piece prints into, made when it starts.
+    void Open() {
+        out = std::tmpfile();
+        err = std::tmpfile();
+        if (!out || !err) throw XError(XError::kGeneric);
+    }
+    void Close() {
+        if (out) std::fclose(out);
+        if (err) std::fclose(err);
+        out = err = nullptr;
+    }
+
     FILE* out = nullptr;  // owned temporary file
     FILE* err = nullptr;  // owned temporary file
     int code = -1;        // -1 while it runs or waits
-    bool shown = false;
 };
+
+// Pieces done are kept until the earlier ones are; this many at most wait
+// beyond the first one not shown, so a long batch keeps few files open.
+const size_t kMostAhead = 64;
 
 void Copy(FILE* from, FILE* to) {
     std::rewind(from);
@@ -38,9 +58,7 @@ void ShowInOrder(std::vector<Outcome>& outcomes, size_t& next, FILE* out, FILE* 
         Outcome& outcome = outcomes[next];
         Copy(outcome.out, out);
         Copy(outcome.err, err);
-        std::fclose(outcome.out);
-        std::fclose(outcome.err);
-        outcome.shown = true;
+        outcome.Close();
     }
 }
 
@@ -72,11 +90,6 @@ int Batch::Processors() {
 int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& commandLine, FILE* out,
                FILE* err, FILE* terminal, const char* title) {
     std::vector<Outcome> outcomes(count);
-    for (Outcome& outcome : outcomes) {
-        outcome.out = std::tmpfile();
-        outcome.err = std::tmpfile();
-        if (!outcome.out || !outcome.err) throw XError(XError::kGeneric);
-    }
     size_t next = 0;  // the first outcome not yet shown
     bool cancelled = false;
     {
@@ -91,6 +104,7 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                     // Steps of the work that reach no progress of their own
                     // stop here rather than move the batch's bar.
                     ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
+                    outcomes[i].Open();
                     outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
                 }
                 ShowInOrder(outcomes, next, out, err, progress);
@@ -116,9 +130,10 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                 }
             };
             while (next < count) {
-                while (!cancelled && started < count &&
+                while (!cancelled && started < count && started < next + kMostAhead &&
                        workers.Running() < static_cast<size_t>(jobs)) {
                     Outcome& outcome = outcomes[started];
+                    outcome.Open();
                     if (commandLine(started).empty()) {
                         outcome.code = work(started, outcome.out, outcome.err);
                         ++started;
@@ -145,11 +160,6 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
             }
         }
         progress.Clear();
-    }
-    for (Outcome& outcome : outcomes) {
-        if (outcome.shown) continue;
-        std::fclose(outcome.out);
-        std::fclose(outcome.err);
     }
     return Summary(outcomes, cancelled);
 }
