@@ -65,18 +65,20 @@ const char* Say(const char* english, const char* chinese) {
     return SpeaksChinese() ? chinese : english;
 }
 
-std::string ProgramMessage(const XString& text) {
-    const bool chinese = SpeaksChinese();
+std::string ProgramMessage(const XString& text, const std::string& detail) {
     const std::string bytes(text.CStr(), static_cast<size_t>(text.Length()));
+    const auto known = [&](const char* english, CodePage page) {
+        const std::string own = ToUtf8(bytes, page);
+        if (SpeaksChinese()) return own + detail;
+        return english + detail + " [" + own + "]";
+    };
     for (int code = 0; code < kApplicationCodes; ++code) {
         if (Same(text, XKMError(static_cast<uint8_t>(code)))) {
-            return chinese ? ToUtf8(bytes, kGbk) : kApplicationEnglish[code];
+            return known(kApplicationEnglish[code], kGbk);
         }
     }
     for (int code = 0; code < kFrameworkCodes; ++code) {
-        if (Same(text, XError(code))) {
-            return chinese ? ToUtf8(bytes, kShiftJis) : kFrameworkEnglish[code];
-        }
+        if (Same(text, XError(code))) return known(kFrameworkEnglish[code], kShiftJis);
     }
     // The system's description, without the line end Windows puts after it.
     std::string system = ToUtf8(bytes, kSystem);
@@ -84,7 +86,7 @@ std::string ProgramMessage(const XString& text) {
                                system.back() == ' ' || system.back() == '.')) {
         system.pop_back();
     }
-    return system;
+    return system + detail;
 }
 
 bool IsNotBitmapMessage(const XString& text) {

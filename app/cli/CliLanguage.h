@@ -20,10 +20,12 @@ bool SpeaksChinese();
 const char* Say(const char* english, const char* chinese);
 
 // A message the program showed (an application or framework error, or the
-// system's own text) in UTF-8: the program's text, converted from its code
-// page, for a Chinese locale; otherwise an English text of the same meaning.
-// The system's texts come as the system wrote them.
-std::string ProgramMessage(const XString& text);
+// system's own text) in UTF-8. For a Chinese locale it is the program's text,
+// converted from its code page, then the detail. Any other locale gets an
+// English text of the same meaning and the detail, with the program's own
+// text beside them in brackets, so that what the window would say is always
+// there to quote. The system's texts come as the system wrote them.
+std::string ProgramMessage(const XString& text, const std::string& detail = std::string());
 
 // True when the message is the application's refusal of a file that is not
 // a bitmap.

@@ -51,9 +51,9 @@ void Maker::Run(int32_t id, void* argument) {
     command.Command(id, argument);
     if (ConsoleProgress::CancelledWork()) throw Refusal{"cancelled", kExitCancelled};
     if (!ui->Messages().empty()) {
-        const XString& text = ui->Messages().front().text;
-        refusedNotBitmap = IsNotBitmapMessage(text);
-        throw Refusal{ProgramMessage(text), kExitError};
+        shown = ui->Messages().front().text;
+        refusedNotBitmap = IsNotBitmapMessage(shown);
+        throw Refusal{ProgramMessage(shown), kExitError};
     }
 }
 
@@ -64,15 +64,16 @@ void Maker::Import(int32_t id, const std::string& path) {
         Run(id, file.get());
     } catch (Refusal& refusal) {
         if (refusal.code == kExitCancelled) throw;
-        refusal.message = path + ": " + refusal.message;
         if (refusedNotBitmap) {
             const FileKind kind = SniffFileKind(path);
-            refusal.message += kind == FileKind::kBmp
-                                   ? Say(" (a damaged bitmap, or one of a kind this program does "
-                                         "not read)",
-                                         "（位图已损坏，或本程序不能读取该种位图）")
-                                   : WhatItIs(kind);
+            refusal.message = ProgramMessage(
+                shown, kind == FileKind::kBmp
+                           ? Say(" (a damaged bitmap, or one of a kind this program does "
+                                 "not read)",
+                                 "（位图已损坏，或本程序不能读取该种位图）")
+                           : WhatItIs(kind));
         }
+        refusal.message = path + ": " + refusal.message;
         refusal.aboutFile = true;
         throw;
     }

@@ -101,6 +101,7 @@ class Maker {
     XHeadlessInterface* ui;  // owned by the command
     CliCommand command;
     std::vector<std::string> inputs;
+    XString shown;                  // the program's text of the last refusal
     bool refusedNotBitmap = false;  // the last refusal was "not a BMP file"
 };
 

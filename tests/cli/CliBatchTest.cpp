@@ -72,7 +72,9 @@ TEST_F(CliBatch, OneFailingInputLeavesTheOthersMadeAndTheSameWhateverTheJobs) {
                   into + sep + "a.tdt\n" + into + sep + "b.tdt\n" + into + sep + "c.tdt\n")
             << "one line per file, in the order given";
         EXPECT_EQ(result.err,
-                  "kelpmill-cli make: " + broken + ": not a BMP file (this is a GIF image)\n");
+                  "kelpmill-cli make: " + broken +
+                      ": not a BMP file (this is a GIF image) [\xe4\xb8\x8d\xe6\x98\xaf"
+                      "BMP\xe6\x96\x87\xe4\xbb\xb6]\n");  // 不是BMP文件
         EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt", "b.tdt", "c.tdt"}));
         std::vector<std::vector<uint8_t>> files;
         for (const char* name : {"a.tdt", "b.tdt", "c.tdt"}) {

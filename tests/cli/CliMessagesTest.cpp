@@ -56,7 +56,8 @@ TEST(CliMessages, FollowTheFirstLocaleVariableThatIsSet) {
         const std::string expected =
             "kelpmill-cli make: " + tone + ": " +
             (c.chinese ? std::string(kLineCountChinese)
-                       : "the line count is not valid: give a number no greater than 1000") +
+                       : "the line count is not valid: give a number no greater than 1000 [" +
+                             std::string(kLineCountChinese) + "]") +
             "\n";
         EXPECT_EQ(refused.err, expected);
         const CliResult help = RunCli({"--help"}, nullptr);
@@ -103,7 +104,9 @@ TEST(CliMessages, NameTheCommandAndTheFileAndSayWhatARefusedFileIs) {
     }
     const CliResult toneData = RunCli({"make", tdt, "-o", out});
     EXPECT_EQ(toneData.err,
-              "kelpmill-cli make: " + tdt + ": not a BMP file (this is a tone data file)\n");
+              "kelpmill-cli make: " + tdt +
+                  ": not a BMP file (this is a tone data file) [\xe4\xb8\x8d\xe6\x98\xaf"
+                  "BMP\xe6\x96\x87\xe4\xbb\xb6]\n");  // 不是BMP文件, the program's own text
     // 不是BMP文件（这是PNG图像）: the program's text, then what the file is.
     const CliResult chinese = RunCli({"make", folder / "a.png", "-o", out}, "zh_CN.UTF-8");
     EXPECT_TRUE(Contains(chinese.err, folder / "a.png" +
