@@ -423,6 +423,13 @@ void XKMCommand::AdoptTone(Adoption& adoption) {
     defaultFileName = adoption.name;
 }
 
+void XKMCommand::SetToneResolution(int32_t dotsPerInch) {
+    resolution = dotsPerInch;
+    XString sizeText;
+    MakeSizeText(resolution, sizeText);
+    SetControlText(km::kSizeText, sizeText);
+}
+
 void XKMCommand::HideTone() {
     resolution = 0;
     XImagePreview* preview = Preview(km::kTonePreview);

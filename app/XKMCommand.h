@@ -78,6 +78,9 @@ class XKMCommand : public XCommand {
     void OnAttach() override;
     // Carries out one command; errors are shown under the title "错误".
     void DoCommand(int32_t id, void* argument) override;
+    // Takes the tone image as one of the given resolution (dots per inch)
+    // instead of the one its file gave, size text included.
+    void SetToneResolution(int32_t dotsPerInch);
 
   private:
     void Run(int32_t id, void* argument);

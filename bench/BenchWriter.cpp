@@ -8,12 +8,12 @@
 
 #include <zlib.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Bench.h"
+#include "BenchTones.h"
 #include "CountingFile.h"
 #include "app/XKMSettings.h"
 #include "imaging/XImage.h"
@@ -25,36 +25,6 @@ namespace {
 
 constexpr int32_t kSide = 8000;
 constexpr int kRuns = 3;
-
-// A 45-degree dot screen of 10-pixel cells whose dots grow from the top to
-// the bottom of the tile, with one pixel of anti-aliased edge.
-void MakeHalftone(XImage& image) {
-    image.Create(XRect(0, 0, kSide, kSide), 1);
-    const double cell = 10.0;
-    const double c = std::sqrt(0.5), s = c;  // 45 degrees
-    for (int32_t y = 0; y < kSide; ++y) {
-        uint8_t* row = image.PixelAt(0, y);
-        const double radius = 1.0 + 5.5 * y / kSide;
-        for (int32_t x = 0; x < kSide; ++x) {
-            const double u = (x * c + y * s) / cell, v = (y * c - x * s) / cell;
-            const double du = (u - std::floor(u) - 0.5) * cell,
-                         dv = (v - std::floor(v) - 0.5) * cell;
-            const double edge = radius - std::sqrt(du * du + dv * dv) + 0.5;
-            row[x] = static_cast<uint8_t>(edge <= 0   ? 0
-                                          : edge >= 1 ? 255
-                                                      : std::lround(edge * 255));
-        }
-    }
-}
-
-void MakeBilevel(const XImage& grey, XImage& image) {
-    image.Create(grey.bounds, 1);
-    for (int32_t y = 0; y < kSide; ++y) {
-        const uint8_t* from = grey.PixelAt(0, y);
-        uint8_t* to = image.PixelAt(0, y);
-        for (int32_t x = 0; x < kSide; ++x) to[x] = from[x] > 127 ? 255 : 0;
-    }
-}
 
 // Seconds to write the image item; its payload size goes to `size`.
 double TimeWriter(const XImage& image, int32_t* size) {
@@ -114,7 +84,7 @@ double Measure(const char* name, const XImage& image) {
 
 int RunWriter(int, char**) {
     XImage grey;
-    MakeHalftone(grey);
+    MakeHalftone(grey, kSide);
     XImage bilevel;
     MakeBilevel(grey, bilevel);
     std::printf("%d x %d pixels, one byte each, best of %d runs\n", kSide, kSide, kRuns);

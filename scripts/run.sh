@@ -12,10 +12,16 @@ cmake --build --preset win32 --target Kelpmill -j "$(nproc)"
 export KELPMILL_WINEPREFIX="$root/build/win32/wineprefix-run"
 . scripts/wine-env.sh
 had_display=${DISPLAY:-}
+# When the program ends, so do the Wine server and the virtual display
+# started for it.
+trap kelpmill_stop_started EXIT
+trap 'exit 130' INT TERM HUP
+kelpmill_track_wineserver
 kelpmill_wine_ready
 if [ -z "$had_display" ]; then
   # A virtual display has no window manager: a Wine desktop frames the window.
   echo "No display: Kelpmill runs on a virtual display ($DISPLAY); see it with e.g. x11vnc -display $DISPLAY."
-  exec wine explorer /desktop=Kelpmill,800x600 build/win32/app/Kelpmill.exe "$@"
+  wine explorer /desktop=Kelpmill,800x600 build/win32/app/Kelpmill.exe "$@"
+else
+  wine build/win32/app/Kelpmill.exe "$@"
 fi
-exec wine build/win32/app/Kelpmill.exe "$@"

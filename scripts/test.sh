@@ -36,6 +36,11 @@ run_preset native || { status=1; results+=("build/native/test-results=build-nati
 
 export KELPMILL_WINEPREFIX="$root/build/win32/wineprefix"
 . scripts/wine-env.sh
+# The Wine server and the virtual display started for the tests end with
+# them, however the run ends.
+trap kelpmill_stop_started EXIT
+trap 'exit 130' INT TERM HUP
+kelpmill_track_wineserver
 kelpmill_wine_ready
 run_preset win32 || { status=1; results+=("build/win32/test-results=build-win32"); }
 
@@ -45,7 +50,7 @@ if [ -x scripts/fuzz.sh ]; then
   results+=("build/fuzz/test-results=$(ls build/fuzz/test-results 2>/dev/null | sed 's/\.xml$//' | paste -sd, -)")
 fi
 
-wineserver -k >/dev/null 2>&1 || true
+kelpmill_stop_started
 
 echo "== results"
 python3 scripts/count-results.py "${results[@]}" || status=1

@@ -1,7 +1,10 @@
 #include "app/cli/CliFiles.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
+#include "app/cli/CliLanguage.h"
 #include "app/cli/CliText.h"
 
 #ifdef _WIN32
@@ -20,6 +23,8 @@ enum class Kind { kMissing, kRegular, kFolder, kBrokenLink, kOther };
 // What is at a path, as far as the checks need it.
 struct Facts {
     Kind kind = Kind::kMissing;
+    // Why the system found nothing there (errno, or the Windows error).
+    int missing = 0;
     bool readOnly = false;
     // Identifies the file whatever the spelling of its path; valid when
     // identified.
@@ -40,7 +45,10 @@ Facts Examine(const std::string& path) {
     Facts facts;
     const std::string bytes = SystemBytes(path);
     const DWORD attributes = GetFileAttributesA(bytes.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        facts.missing = static_cast<int>(GetLastError());
+        return facts;
+    }
     facts.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::kFolder : Kind::kRegular;
     facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     HANDLE handle =
@@ -67,7 +75,10 @@ Facts Examine(const std::string& path) {
     Facts facts;
     const std::string bytes = SystemBytes(path);
     struct stat info;
-    if (lstat(bytes.c_str(), &info) != 0) return facts;
+    if (lstat(bytes.c_str(), &info) != 0) {
+        facts.missing = errno;
+        return facts;
+    }
     if (S_ISLNK(info.st_mode) && stat(bytes.c_str(), &info) != 0) {
         facts.kind = Kind::kBrokenLink;
         return facts;
@@ -84,41 +95,73 @@ Facts Examine(const std::string& path) {
 
 #endif
 
+// The system's description of the error number, in UTF-8.
+std::string SystemReason(int number) {
+#ifdef _WIN32
+    char* message = nullptr;
+    const DWORD flags =
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    const DWORD n = FormatMessageA(flags, nullptr, static_cast<DWORD>(number), 0,
+                                   reinterpret_cast<char*>(&message), 0, nullptr);
+    std::string text = n > 0 && message ? ToUtf8(std::string(message, n), kSystem) : "";
+    if (message) LocalFree(message);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '.')) {
+        text.pop_back();
+    }
+    if (text.empty()) text = Say("error ", "错误 ") + std::to_string(number);
+    return text;
+#else
+    return std::strerror(number);
+#endif
+}
+
 // The message for what is at the path when it is not a regular file.
-const char* KindProblem(Kind kind) {
-    switch (kind) {
+std::string KindProblem(const Facts& facts) {
+    switch (facts.kind) {
         case Kind::kMissing:
-            return "no such file";
+            return SystemReason(facts.missing);
         case Kind::kFolder:
-            return "is a folder";
+            return Say("is a folder", "是文件夹");
         case Kind::kBrokenLink:
-            return "is a link to a file that does not exist";
+            return Say("is a link to a file that does not exist", "是指向不存在的文件的链接");
         case Kind::kOther:
-            return "is not a regular file (a device, pipe or socket)";
+            return Say("is not a regular file (a device, pipe or socket)",
+                       "不是普通文件（设备、管道或套接字）");
         case Kind::kRegular:
             break;
     }
-    return nullptr;
+    return std::string();
 }
 
 }  // namespace
 
 std::string InputRefusal(const std::string& path) {
-    const char* problem = KindProblem(Examine(path).kind);
-    return problem ? path + ": " + problem : std::string();
+    const std::string problem = KindProblem(Examine(path));
+    return problem.empty() ? std::string() : path + ": " + problem;
+}
+
+std::string FolderRefusal(const std::string& path) {
+    const Facts facts = Examine(path);
+    if (facts.kind == Kind::kFolder) return std::string();
+    if (facts.kind == Kind::kMissing) return path + ": " + SystemReason(facts.missing);
+    return path + ": " + Say("is not a folder", "不是文件夹");
 }
 
 std::string OutputRefusal(const std::string& path, const std::vector<std::string>& inputs) {
     const Facts output = Examine(path);
     if (output.kind == Kind::kMissing) return std::string();
-    const char* problem = KindProblem(output.kind);
-    if (problem) return path + ": " + problem + "; it is not replaced";
-    if (output.readOnly) return path + ": is read-only; it is not replaced";
+    const std::string problem = KindProblem(output);
+    if (!problem.empty()) return path + ": " + problem + Say("; it is not replaced", "；不予替换");
+    if (output.readOnly) {
+        return path + Say(": is read-only; it is not replaced", ": 是只读文件；不予替换");
+    }
     for (const std::string& input : inputs) {
         const Facts facts = Examine(input);
         if (output.identified && facts.identified && facts.device == output.device &&
             facts.node == output.node) {
-            return path + ": is the input " + input + "; give another output file";
+            return path + Say(": is the input ", ": 就是输入文件 ") + input +
+                   Say("; give another output file", "；请指定其他输出文件");
         }
     }
     return std::string();

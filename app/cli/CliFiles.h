@@ -12,6 +12,9 @@ namespace cli {
 // waits on a pipe or a device.
 std::string InputRefusal(const std::string& path);
 
+// A folder outputs are put into must exist and be a folder.
+std::string FolderRefusal(const std::string& path);
+
 // An output may be new; what exists there must be a regular file that may
 // be written (a link to one stands for the file it leads to, which is
 // replaced) and none of the inputs, however the paths are spelled.

@@ -5,11 +5,15 @@
 
 #include "app/XKMSettings.h"
 #include "app/cli/CliBitmap.h"
+#include "app/cli/CliFileKind.h"
 #include "app/cli/CliFiles.h"
+#include "app/cli/CliLanguage.h"
+#include "app/cli/CliMaker.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
+#include "framework/XError.h"
 #include "framework/XProgress.h"
 #include "tonefile/XBuffer.h"
 #include "tonefile/XFile.h"
@@ -291,21 +295,17 @@ const char kExtractTitle[] = "\xcc\xe1\xc8\xa1\xcd\xbc\xcf\xf1";
 // and the file.
 int ReportUnreadable(const char* command, const std::string& path, const XToneDataError& error,
                      FILE* err) {
-    std::fprintf(err, "kelpmill-cli %s: %s: %s\n", command, path.c_str(), error.reason.c_str());
+    std::string reason = error.reason;
+    const FileKind kind = SniffFileKind(path);
+    if (kind != FileKind::kToneData) {
+        reason = Say("not a tone data file", "不是网纸文件") + WhatItIs(kind);
+    }
+    std::fprintf(err, "kelpmill-cli %s: %s: %s\n", command, path.c_str(), reason.c_str());
     return kExitError;
 }
 
-}  // namespace
-
-int Inspect(const std::vector<std::string>& args, FILE* out, FILE* err) {
-    Arguments parsed;
-    std::string problem;
-    if (!ParseArguments(args, {}, {"--json"}, parsed, problem) || parsed.positional.size() != 1) {
-        if (problem.empty()) problem = "give exactly one tone data file (try --help)";
-        std::fprintf(err, "kelpmill-cli inspect: %s\n", problem.c_str());
-        return kExitUsage;
-    }
-    const std::string& path = parsed.positional[0];
+// Shows one tone data file; returns the exit code.
+int InspectOne(const std::string& path, bool json, FILE* out, FILE* err) {
     const std::string refusal = InputRefusal(path);
     if (!refusal.empty()) {
         std::fprintf(err, "kelpmill-cli inspect: %s\n", refusal.c_str());
@@ -316,15 +316,65 @@ int Inspect(const std::vector<std::string>& args, FILE* out, FILE* err) {
     StProgress progress(new ConsoleProgress("", XProgress::kNever, true, nullptr));
     try {
         XToneDataReader reader(*file, false);
-        if (parsed.Flag("--json")) {
+        if (json) {
             PrintJson(path, reader, out);
         } else {
             PrintText(path, reader, out);
         }
     } catch (const XToneDataError& error) {
         return ReportUnreadable("inspect", path, error, err);
+    } catch (const XError& error) {
+        return ReportError(err, "inspect", path, error);
     }
     return kExitOk;
+}
+
+}  // namespace
+
+int Inspect(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    Arguments parsed;
+    std::string problem;
+    if (!ParseArguments(args, {}, {"--json"}, parsed, problem) || parsed.positional.empty()) {
+        if (problem.empty()) {
+            problem = Say("give at least one tone data file (try --help)",
+                          "请至少指定一个网纸文件（参见 --help）");
+        }
+        std::fprintf(err, "kelpmill-cli inspect: %s\n", problem.c_str());
+        return kExitUsage;
+    }
+    const bool json = parsed.Flag("--json");
+    const std::vector<std::string>& paths = parsed.positional;
+    if (paths.size() == 1) return InspectOne(paths[0], json, out, err);
+    // Several files: the others are still shown when one fails; as JSON,
+    // the files that could be read make one array.
+    int code = kExitOk;
+    bool first = true;
+    if (json) std::fputs("[\n", out);
+    for (const std::string& path : paths) {
+        FILE* shown = std::tmpfile();
+        if (!shown) throw XError(XError::kGeneric);
+        const int one = InspectOne(path, json, shown, err);
+        if (one == kExitCancelled) {
+            std::fclose(shown);
+            return one;
+        }
+        if (one != kExitOk) {
+            code = kExitError;
+        } else {
+            if (json && !first) std::fputs(",\n", out);
+            first = false;
+            std::string text;
+            std::rewind(shown);
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, shown)) > 0) text.append(buffer, n);
+            if (json && !text.empty() && text.back() == '\n') text.pop_back();
+            std::fputs(text.c_str(), out);
+        }
+        std::fclose(shown);
+    }
+    if (json) std::fputs(first ? "]\n" : "\n]\n", out);
+    return code;
 }
 
 int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
@@ -332,13 +382,17 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
     std::string problem;
     if (!ParseArguments(args, {"--item", "-o"}, {}, parsed, problem) ||
         parsed.positional.size() != 1 || !parsed.Has("--item") || !parsed.Has("-o")) {
-        if (problem.empty()) problem = "give one tone data file, --item and -o (try --help)";
+        if (problem.empty()) {
+            problem = Say("give one tone data file, --item and -o (try --help)",
+                          "请指定一个网纸文件、--item 和 -o（参见 --help）");
+        }
         std::fprintf(err, "kelpmill-cli extract: %s\n", problem.c_str());
         return kExitUsage;
     }
     const std::string& item = parsed.Value("--item");
     if (item != "111" && item != "112") {
-        std::fprintf(err, "kelpmill-cli extract: --item must be 111 or 112\n");
+        std::fprintf(err, "kelpmill-cli extract: %s\n",
+                     Say("--item must be 111 or 112", "--item 须为 111 或 112"));
         return kExitUsage;
     }
     const std::string& path = parsed.positional[0];
@@ -360,19 +414,28 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
         XToneDataReader reader(*file, id, bitmap);
         const XToneItem* found = reader.Find(id);
         if (!found || found->type != XToneDataExport::kImage) {
-            std::fprintf(err, "kelpmill-cli extract: %s holds no item %s\n", path.c_str(),
-                         item.c_str());
+            std::fprintf(err,
+                         Say("kelpmill-cli extract: %s: holds no item %s\n",
+                             "kelpmill-cli extract: %s: 没有项 %s\n"),
+                         path.c_str(), item.c_str());
             return kExitError;
         }
     } catch (const XToneDataError& error) {
         return ReportUnreadable("extract", path, error, err);
+    } catch (const XError& error) {
+        return ReportError(err, "extract", path, error);
     }
     if (!bitmap.HasPixels()) {
-        std::fprintf(err, "kelpmill-cli extract: item %s has no pixels\n", item.c_str());
+        std::fprintf(err, "kelpmill-cli extract: %s: %s %s %s\n", path.c_str(), Say("item", "项"),
+                     item.c_str(), Say("has no pixels", "没有像素"));
         return kExitError;
     }
     if (ConsoleProgress::Interrupted()) return kExitCancelled;
-    WriteBitmap(output, bitmap);
+    try {
+        WriteBitmap(output, bitmap);
+    } catch (const XError& error) {
+        return ReportError(err, "extract", output, error);
+    }
     std::fprintf(out, "%s\n", output.c_str());
     return kExitOk;
 }

@@ -1,11 +1,15 @@
 #include "app/cli/CliMaker.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 #include "app/XHeadlessInterface.h"
 #include "app/XKMIds.h"
 #include "app/XKMSettings.h"
+#include "app/cli/CliFileKind.h"
 #include "app/cli/CliFiles.h"
+#include "app/cli/CliLanguage.h"
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
 #include "tonefile/XFile.h"
@@ -27,12 +31,51 @@ Maker::Maker(FILE* err) : terminal(ConsoleProgress::Terminal(err)) {
     command.SetInterface(ui);
 }
 
+int64_t WholeNumber(const Arguments& parsed, const char* option, int64_t low, int64_t high) {
+    const std::string& text = parsed.Value(option);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < low || value > high) {
+        throw Refusal{std::string(option) + Say(": \"", ": “") + text +
+                          Say("\" is not a whole number from ", "”不是整数，应为 ") +
+                          std::to_string(low) + Say(" to ", " 至 ") + std::to_string(high),
+                      kExitUsage};
+    }
+    return value;
+}
+
 void Maker::Run(int32_t id, void* argument) {
     ui->ClearMessages();
+    refusedNotBitmap = false;
     command.Command(id, argument);
     if (ConsoleProgress::CancelledWork()) throw Refusal{"cancelled", kExitCancelled};
     if (!ui->Messages().empty()) {
-        throw Refusal{MessageToUtf8(ui->Messages().front().text), kExitError};
+        shown = ui->Messages().front().text;
+        refusedNotBitmap = IsNotBitmapMessage(shown);
+        throw Refusal{ProgramMessage(shown), kExitError};
+    }
+}
+
+void Maker::Import(int32_t id, const std::string& path) {
+    UseInput(path);
+    std::unique_ptr<XFile> file(NewFile(path));
+    try {
+        Run(id, file.get());
+    } catch (Refusal& refusal) {
+        if (refusal.code == kExitCancelled) throw;
+        if (refusedNotBitmap) {
+            const FileKind kind = SniffFileKind(path);
+            refusal.message = ProgramMessage(
+                shown, kind == FileKind::kBmp
+                           ? Say(" (a damaged bitmap, or one of a kind this program does "
+                                 "not read)",
+                                 "（位图已损坏，或本程序不能读取该种位图）")
+                           : WhatItIs(kind));
+        }
+        refusal.message = path + ": " + refusal.message;
+        refusal.aboutFile = true;
+        throw;
     }
 }
 
@@ -40,12 +83,13 @@ void Maker::Type(int32_t id, const char* option, const std::string& utf8, size_t
     RequireEnabled(id, option);
     std::string bytes;
     if (!FromUtf8(utf8, kGbk, bytes)) {
-        throw Refusal{std::string(option) + ": the text cannot be written in the GBK code page",
+        throw Refusal{std::string(option) + Say(": the text cannot be written in the GBK code page",
+                                                ": 该文字无法用 GBK 代码页表示"),
                       kExitUsage};
     }
     if (bytes.size() > limit) {
-        throw Refusal{std::string(option) + ": at most " + std::to_string(limit) +
-                          " bytes fit into the field",
+        throw Refusal{std::string(option) + Say(": at most ", ": 该栏最多容纳 ") +
+                          std::to_string(limit) + Say(" bytes fit into the field", " 字节"),
                       kExitUsage};
     }
     command.SetControlText(id, XString(bytes.data(), static_cast<int32_t>(bytes.size())));
@@ -54,7 +98,8 @@ void Maker::Type(int32_t id, const char* option, const std::string& utf8, size_t
 
 void Maker::RequireEnabled(int32_t id, const char* option) {
     if (command.IsControlEnabled(id)) return;
-    throw Refusal{std::string(option) + " is not available with " + Why(id), kExitUsage};
+    throw Refusal{std::string(option) + Say(" is not available with ", " 不可用于 ") + Why(id),
+                  kExitUsage};
 }
 
 std::string Maker::Why(int32_t id) {
@@ -63,8 +108,9 @@ std::string Maker::Why(int32_t id) {
     const int32_t index = command.GetControlSelection(list);
     const char* text = byExpression ? km::Expression(index).text : km::ImageKind(index).text;
     const char* alias = byExpression ? km::Expression(index).alias : km::ImageKind(index).alias;
-    return std::string(byExpression ? "expression " : "image kind ") + alias + " (" +
-           InterfaceText(text) + ")";
+    return std::string(byExpression ? Say("expression ", "表现 ")
+                                    : Say("image kind ", "图像种类 ")) +
+           alias + " (" + InterfaceText(text) + ")";
 }
 
 void Maker::SetDensity(const std::string& value) {
@@ -94,20 +140,18 @@ void Maker::SetThumbnail(const std::string& value) {
         Run(km::kCutThumbnail, nullptr);
         return;
     }
-    UseInput(value);
-    std::unique_ptr<XFile> thumbnail(NewFile(value));
-    Run(km::kImportThumbnail, thumbnail.get());
+    Import(km::kImportThumbnail, value);
 }
 
 void Maker::UseInput(const std::string& path) {
     const std::string refusal = InputRefusal(path);
-    if (!refusal.empty()) throw Refusal{refusal, kExitError};
+    if (!refusal.empty()) throw Refusal{refusal, kExitError, true};
     inputs.push_back(path);
 }
 
 void Maker::CheckOutput(const std::string& path) const {
     const std::string refusal = OutputRefusal(path, inputs);
-    if (!refusal.empty()) throw Refusal{refusal, kExitError};
+    if (!refusal.empty()) throw Refusal{refusal, kExitError, true};
 }
 
 void Maker::Describe(const Arguments& parsed) {
@@ -121,17 +165,54 @@ void Maker::Describe(const Arguments& parsed) {
 std::string Maker::Write(const Arguments& parsed) {
     bool valid = false;
     Run(km::kValidate, &valid);
-    const std::string output = parsed.Has("-o") ? parsed.Value("-o") : DefaultOutput();
+    std::string output;
+    if (parsed.Has("-o")) {
+        output = parsed.Value("-o");
+    } else if (parsed.Has("-d")) {
+        output = InFolder(parsed.Value("-d"), DefaultOutput());
+    } else {
+        output = DefaultOutput();
+    }
     CheckOutput(output);
     std::unique_ptr<XFile> target(NewFile(output));
-    Run(km::kGenerate, target.get());
+    try {
+        Run(km::kGenerate, target.get());
+    } catch (Refusal& refusal) {
+        if (refusal.code == kExitCancelled) throw;
+        refusal.message = output + ": " + refusal.message;
+        refusal.aboutFile = true;
+        throw;
+    }
     return output;
+}
+
+bool Maker::PitchWithoutResolution() {
+    if (command.Resolution() != 0 || !command.IsControlEnabled(km::kLineCount)) return false;
+    XString lines;
+    command.GetControlText(km::kLineCount, lines);
+    return lines.ToFloat() >= 1.0;
 }
 
 std::string Maker::DefaultOutput() {
     XString name;
     command.Command(km::kDefaultFileName, &name);
     return ToUtf8(std::string(name.CStr(), static_cast<size_t>(name.Length())), kSystem);
+}
+
+std::string WhatItIs(FileKind kind) {
+    if (kind == FileKind::kUnknown) return Say(" (unknown)", "（未知）");
+    return Say(" (this is ", "（这是") + FileKindName(kind) + Say(")", "）");
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    const bool separated = last == '/'
+#ifdef _WIN32
+                           || last == '\\' || last == ':'
+#endif
+        ;
+    return separated ? folder + name : folder + "/" + name;
 }
 
 int Report(FILE* err, const char* subcommand, const Refusal& refusal) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/XKMCommand.h"
+#include "app/cli/CliFileKind.h"
+#include "app/cli/CliLanguage.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/KelpmillCli.h"
 
@@ -19,15 +21,25 @@ const size_t kNameLimit = 16;
 const size_t kDensityLimit = 3;
 const size_t kFileInfoLimit = 256;
 
-// A refusal of the settings asked for.
+// A refusal of the settings asked for. One about a file names it at the
+// start of its message.
 struct Refusal {
     std::string message;
     int code;
+    bool aboutFile = false;
 };
+
+// The value of a whole-number option, from low to high; refused as wrong
+// usage otherwise.
+int64_t WholeNumber(const Arguments& parsed, const char* option, int64_t low, int64_t high);
 
 // The command handler as the window has it, except that the command line
 // neither reads nor writes the window's preferences.
 class CliCommand : public XKMCommand {
+  public:
+    // The tone image is of this resolution, whatever its file said.
+    void UseResolution(int32_t dotsPerInch) { SetToneResolution(dotsPerInch); }
+
   protected:
     void DoCommand(int32_t id, void* argument) override;
 };
@@ -40,6 +52,10 @@ class Maker {
 
     // Runs one command; a message shown for it becomes a refusal.
     void Run(int32_t id, void* argument);
+    // Runs an import command (the tone image or the thumbnail) on the file
+    // at the path; a refusal names the file, and for one that is no bitmap
+    // says what the file is.
+    void Import(int32_t id, const std::string& path);
 
     // Selects a list entry by index, alias or text and announces it.
     template <class Entry, int32_t N>
@@ -65,11 +81,14 @@ class Maker {
     // The options both make and pattern take after the tone image is in:
     // --name, --size and --info.
     void Describe(const Arguments& parsed);
-    // Validates, then writes the tone data file to -o or the default name;
-    // returns the path written.
+    // Validates, then writes the tone data file to -o, or under the default
+    // name into -d or the current folder; returns the path written.
     std::string Write(const Arguments& parsed);
+    // True when the file would hold a cell pitch from a line count but the
+    // tone image has no resolution, so the pitch is written as 0.
+    bool PitchWithoutResolution();
 
-    XKMCommand& Command() { return command; }
+    CliCommand& Command() { return command; }
     // Standard error when it is a terminal, else null.
     FILE* Terminal() const { return terminal; }
 
@@ -82,6 +101,8 @@ class Maker {
     XHeadlessInterface* ui;  // owned by the command
     CliCommand command;
     std::vector<std::string> inputs;
+    XString shown;                  // the program's text of the last refusal
+    bool refusedNotBitmap = false;  // the last refusal was "not a BMP file"
 };
 
 template <class Entry, int32_t N>
@@ -99,14 +120,22 @@ void Maker::Choose(int32_t id, const char* option, const Entry (&entries)[N],
         for (int32_t i = 0; i < N; ++i) {
             known += (i ? ", " : "") + std::string(entries[i].alias);
         }
-        throw Refusal{std::string(option) + ": unknown entry \"" + value + "\" (one of " + known +
-                          ", or an index from 0 to " + std::to_string(N - 1) + ")",
+        throw Refusal{std::string(option) + Say(": unknown entry \"", ": 未知项“") + value +
+                          Say("\" (one of ", "”（可用 ") + known +
+                          Say(", or an index from 0 to ", "，或序号 0 至 ") +
+                          std::to_string(N - 1) + Say(")", "）"),
                       kExitUsage};
     }
     RequireEnabled(id, option);
     command.SetControlSelection(id, chosen);
     Run(id, nullptr);
 }
+
+// " (this is a PNG image)" and the like, after "not a BMP file".
+std::string WhatItIs(FileKind kind);
+
+// The path of the file name inside the folder.
+std::string InFolder(const std::string& folder, const std::string& name);
 
 // Prints the refusal (a cancellation quietly) and returns its exit code.
 int Report(FILE* err, const char* subcommand, const Refusal& refusal);

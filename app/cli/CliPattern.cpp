@@ -25,19 +25,6 @@ Refusal Usage(const std::string& message) {
     return Refusal{message, kExitUsage};
 }
 
-// A whole number from the full text of an option, within limits.
-int64_t WholeNumber(const Arguments& parsed, const char* option, int64_t low, int64_t high) {
-    const std::string& text = parsed.Value(option);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || value < low || value > high) {
-        throw Usage(std::string(option) + ": \"" + text + "\" is not a whole number from " +
-                    std::to_string(low) + " to " + std::to_string(high));
-    }
-    return value;
-}
-
 // A decimal number from the full text of an option.
 double Decimal(const std::string& text, const char* option) {
     char* end = nullptr;
@@ -302,8 +289,12 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
         if (parsed.Has("--bmp")) maker.CheckOutput(parsed.Value("--bmp"));
         const std::string output = maker.Write(parsed);
         if (parsed.Has("--bmp")) {
-            WriteBitmap(parsed.Value("--bmp"), maker.Command().ToneImage(),
-                        PixelsPerMetre(request.resolution));
+            try {
+                WriteBitmap(parsed.Value("--bmp"), maker.Command().ToneImage(),
+                            PixelsPerMetre(request.resolution));
+            } catch (const XError& error) {
+                return ReportError(err, "pattern", parsed.Value("--bmp"), error);
+            }
         }
         std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
     } catch (const Refusal& refusal) {

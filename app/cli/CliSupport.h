@@ -6,6 +6,7 @@
 #include <vector>
 
 class XFile;
+class XError;
 class XString;
 
 namespace cli {
@@ -32,9 +33,9 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<std:
 // A new file object on the path; owned by the caller.
 XFile* NewFile(const std::string& path);
 
-// A message of the program in UTF-8, whichever code page it came in: the
-// interface's (GBK), the framework's (Shift-JIS) or the system's.
-std::string MessageToUtf8(const XString& text);
+// Reports an error met on the file at the path, "kelpmill-cli COMMAND:
+// PATH: reason", and returns the exit code; a cancellation is quiet.
+int ReportError(FILE* err, const char* command, const std::string& path, const XError& error);
 
 // A text of the interface (GBK) in UTF-8.
 std::string InterfaceText(const char* text);

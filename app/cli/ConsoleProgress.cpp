@@ -28,6 +28,9 @@ void OnInterrupt(int) {
 
 const int kBarWidth = 30;
 
+// Updates between two readings of the clock while the count stands still.
+const uint32_t kQuietUpdates = 256;
+
 }  // namespace
 
 ConsoleProgress::ConsoleProgress(const XString& title, uint8_t mode, bool cancellable,
@@ -35,10 +38,7 @@ ConsoleProgress::ConsoleProgress(const XString& title, uint8_t mode, bool cancel
     : XProgress(title, mode, cancellable), terminal(terminal) {}
 
 ConsoleProgress::~ConsoleProgress() {
-    if (drawnPercent >= 0) {
-        std::fputs("\n", terminal);
-        std::fflush(terminal);
-    }
+    Clear();
 }
 
 void ConsoleProgress::CatchInterrupts() {
@@ -74,13 +74,32 @@ void ConsoleProgress::CheckCancel() {
     }
 }
 
-void ConsoleProgress::Refresh() {
+void ConsoleProgress::Update() {
     CheckCancel();
+    const bool moved = changed;
+    changed = false;
+    if (!terminal || mode == kNever) return;
+    // Updates may come once per pixel; the clock is read when the count
+    // moved, and otherwise once in a while.
+    if (!moved && (++quietUpdates % kQuietUpdates) != 0) return;
+    const int32_t now = Now();
+    if (!shown) {
+        const int32_t elapsed =
+            static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(startTime));
+        if (mode != kAlways && elapsed < kShowAfter) return;
+        shown = true;
+        Open();
+    }
+    if (drawn && static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(drawnAt)) <
+                     kRedrawEvery) {
+        return;
+    }
+    drawnAt = now;
     Draw();
 }
 
-void ConsoleProgress::Poll() {
-    CheckCancel();
+void ConsoleProgress::RepeatUpdate(int32_t times) {
+    if (times > 0) Update();
 }
 
 int32_t ConsoleProgress::Now() {
@@ -89,22 +108,27 @@ int32_t ConsoleProgress::Now() {
     return static_cast<int32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
-void ConsoleProgress::Open() {
-    Draw();
+void ConsoleProgress::Clear() {
+    if (!drawn) return;
+    std::fprintf(terminal, "\r%s\r", std::string(static_cast<size_t>(drawnWidth), ' ').c_str());
+    std::fflush(terminal);
+    drawn = false;
 }
 
 void ConsoleProgress::Draw() {
     if (!terminal) return;
     const int32_t percent =
         total > 0 ? static_cast<int32_t>(static_cast<int64_t>(count) * 100 / total) : 0;
-    // Updates can come once per pixel; only a new percentage is drawn.
-    if (percent == drawnPercent) return;
-    drawnPercent = percent;
     const int filled = static_cast<int>(percent * kBarWidth / 100);
     const std::string title = ToUtf8(std::string(Title().CStr(), Title().Length()), kGbk);
-    std::fprintf(terminal, "\r%s [%s%s] %3d%%", title.c_str(), std::string(filled, '#').c_str(),
-                 std::string(kBarWidth - filled, '.').c_str(), static_cast<int>(percent));
+    const std::string line = title + " [" + std::string(filled, '#') +
+                             std::string(kBarWidth - filled, '.') + "] " + std::to_string(percent) +
+                             "%";
+    std::fprintf(terminal, "\r%s", line.c_str());
     std::fflush(terminal);
+    drawn = true;
+    // Columns to blank when cleared: bytes, which is never fewer.
+    drawnWidth = static_cast<int32_t>(line.size());
 }
 
 }  // namespace cli

@@ -1,10 +1,13 @@
 #include "app/cli/KelpmillCli.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <exception>
 #include <new>
 
 #include "app/XKMError.h"
+#include "app/cli/CliLanguage.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
@@ -23,7 +26,8 @@ namespace {
 const char kHelp[] =
     "Usage: kelpmill-cli COMMAND ...\n"
     "\n"
-    "  make TONE.bmp|.png [options]   make a tone data file from a tone image (BMP or PNG)\n"
+    "  make TONE.bmp... [options]     make a tone data file from each tone image (BMP or\n"
+    "                                 PNG)\n"
     "      --thumbnail T.bmp|auto     catalogue picture (BMP or PNG), at most 48 x 48 pixels;\n"
     "                                 auto cuts it from the tone image's top-left corner\n"
     "      --expression E             none, greyscale, screen, hung-screen, sand, lines,\n"
@@ -36,8 +40,12 @@ const char kHelp[] =
     "      --size none|horizontal|vertical|both\n"
     "                                 which side of the tile is one repeat period\n"
     "      --info TEXT                file information\n"
+    "      --dpi N                    resolution to use instead of the bitmap's (1 to 10000)\n"
     "      -o OUT.tdt                 output file (default: the tone image's name with\n"
-    "                                 the extension .tdt, in the current folder)\n"
+    "                                 the extension .tdt, in the current folder); only\n"
+    "                                 with one tone image\n"
+    "      -d DIR                     put each output into DIR under its default name\n"
+    "      --jobs N                   make N files at once (default: one per processor)\n"
     "    List entries may also be given by their index or their own text.\n"
     "\n"
     "  pattern KIND [options] [make options] [-o OUT.tdt] [--bmp OUT.bmp]\n"
@@ -61,12 +69,66 @@ const char kHelp[] =
     "      --name, --info, --thumbnail, --size as for make; -o defaults to a name from\n"
     "      the kind and parameters; --bmp also writes the tile as a grey bitmap\n"
     "\n"
-    "  inspect FILE.tdt [--json]      list every item of a tone data file\n"
+    "  inspect FILE.tdt... [--json]   list every item of tone data files; --json with\n"
+    "                                 several files prints one JSON array\n"
     "  extract FILE.tdt --item 111|112 -o OUT.bmp\n"
     "                                 write the tone image (111) or thumbnail (112)\n"
     "                                 as an 8-bit grey bitmap\n"
     "\n"
-    "Exit codes: 0 done, 1 error, 2 wrong usage, 130 cancelled (Ctrl-C).\n";
+    "  --version                      program version and the zlib it was built with\n"
+    "\n"
+    "Messages follow the locale (LC_ALL, LC_MESSAGES, LANG): Chinese for zh, else English.\n"
+    "Exit codes: 0 done, 1 error (in a batch: some file failed), 2 wrong usage,\n"
+    "130 cancelled (Ctrl-C).\n";
+
+const char kHelpChinese[] =
+    "用法: kelpmill-cli 命令 ...\n"
+    "\n"
+    "  make 网纸图像.bmp... [选项]     从每个网纸图像生成网纸文件\n"
+    "      --thumbnail T.bmp|auto     缩略图，最大 48 x 48 像素；auto 从网纸图像左上角截取\n"
+    "      --expression E             none, greyscale, screen, hung-screen, sand, lines,\n"
+    "                                 dither, stipple, sand-screen 或 other\n"
+    "      --lines N                  线数（screen, sand, lines, other）\n"
+    "      --image-kind K             image, smear, shading 或 other\n"
+    "      --name 文字                名称（图像种类 image 和 other）\n"
+    "      --density A | A-B          浓度（百分比）；shading 和 other 可给范围\n"
+    "      --repeat                   浓度范围反复（shading 和 other）\n"
+    "      --size none|horizontal|vertical|both\n"
+    "                                 网纸图像哪一边是一个反复周期\n"
+    "      --info 文字                文件信息\n"
+    "      --dpi N                    代替位图本身的分辨率（1 至 10000）\n"
+    "      -o 输出.tdt                输出文件（默认：当前文件夹中网纸图像的名称，\n"
+    "                                 扩展名为 .tdt）；仅限一个网纸图像\n"
+    "      -d 文件夹                  每个输出以默认名称放入该文件夹\n"
+    "      --jobs N                   同时生成 N 个文件（默认：处理器数）\n"
+    "    列表项也可以用序号或其本身的文字指定。\n"
+    "\n"
+    "  pattern 种类 [选项] [make 的选项] [-o 输出.tdt] [--bmp 输出.bmp]\n"
+    "                                 生成无缝网纸图像及其网纸文件\n"
+    "      种类                       screen, lines, sand, dither 或 stipple\n"
+    "      --lines L                  每英寸线数（screen, lines）；颗粒大小（sand）\n"
+    "      --angle A                  角度（screen 默认 45；lines 默认 0，水平）\n"
+    "      --shape round|square|ellipse   网点形状（默认 round）\n"
+    "      --matrix 4|8|16|blue       dither：Bayer 矩阵边长或蓝噪声\n"
+    "      --dot D                    stipple 点的直径（像素，默认 4）\n"
+    "      --seed N                   sand 和 stipple（默认 1）\n"
+    "      --density P | A-B          墨的百分比；范围生成渐变\n"
+    "      --gradient horizontal|vertical  --length N  [--repeat]   渐变\n"
+    "      --dpi N                    分辨率（默认 600）\n"
+    "      --grey                     边缘抗锯齿，而非只有墨和纸\n"
+    "      --max-size N               搜索的最大图块边长（默认 2048）\n"
+    "      --min-size N               重复图块直到每边达到 N\n"
+    "      --tolerance P[,D]          线数百分比，角度（度）（默认 0.5,0.25）\n"
+    "      --name, --info, --thumbnail, --size 同 make；-o 默认由种类和参数命名；\n"
+    "      --bmp 另存图块为灰度位图\n"
+    "\n"
+    "  inspect 文件.tdt... [--json]   列出网纸文件的每一项；多个文件时 --json 输出一个数组\n"
+    "  extract 文件.tdt --item 111|112 -o 输出.bmp\n"
+    "                                 将网纸图像（111）或缩略图（112）存为 8 位灰度位图\n"
+    "  --version                      程序版本及编译时使用的 zlib 版本\n"
+    "\n"
+    "消息语言随区域设置（LC_ALL, LC_MESSAGES, LANG）：zh 为中文，其他为英文。\n"
+    "退出码: 0 完成，1 错误（批处理中有文件失败），2 用法错误，130 已取消（Ctrl-C）。\n";
 
 }  // namespace
 
@@ -94,7 +156,7 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<std:
             known = true;
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
-                    problem = name + " needs a value";
+                    problem = name + Say(" needs a value", " 需要一个值");
                     return false;
                 }
                 value = args[++i];
@@ -104,14 +166,14 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<std:
         for (const std::string& flag : flagNames) {
             if (flag != name) continue;
             if (hasValue) {
-                problem = name + " takes no value";
+                problem = name + Say(" takes no value", " 不带值");
                 return false;
             }
             known = true;
             parsed.flags[name] = true;
         }
         if (!known) {
-            problem = "unknown option " + arg;
+            problem = Say("unknown option ", "未知选项 ") + arg;
             return false;
         }
     }
@@ -133,40 +195,48 @@ XFile* NewFile(const std::string& path) {
     return file;
 }
 
+int ReportError(FILE* err, const char* command, const std::string& path, const XError& error) {
+    XString text;
+    if (!error.GetMessageText(text)) return kExitCancelled;
+    std::fprintf(err, "kelpmill-cli %s: %s: %s\n", command, path.c_str(),
+                 ProgramMessage(text).c_str());
+    return kExitError;
+}
+
 std::string InterfaceText(const char* text) {
     return ToUtf8(text, kGbk);
 }
 
-std::string MessageToUtf8(const XString& text) {
-    const std::string bytes(text.CStr(), static_cast<size_t>(text.Length()));
-    const int kLastApplicationCode = 7;  // the fallback text
-    for (int code = 0; code <= kLastApplicationCode; ++code) {
-        XString known;
-        XKMError(static_cast<uint8_t>(code)).GetMessageText(known);
-        if (text == known) return ToUtf8(bytes, kGbk);
+void PrintVersion(FILE* out) {
+    std::fprintf(out, "kelpmill-cli %s\n", KELPMILL_VERSION);
+    const char* running = zlibVersion();
+    if (std::strcmp(running, ZLIB_VERSION) == 0) {
+        std::fprintf(out, "%s zlib %s\n", Say("built with", "编译时使用"), ZLIB_VERSION);
+    } else {
+        std::fprintf(out, "%s zlib %s (%s %s)\n", Say("built with", "编译时使用"), ZLIB_VERSION,
+                     Say("running with", "运行时使用"), running);
     }
-    for (int code = XError::kNoError; code <= XError::kGeneric; ++code) {
-        XString known;
-        XError(code).GetMessageText(known);
-        if (text == known) return ToUtf8(bytes, kShiftJis);
-    }
-    return ToUtf8(bytes, kSystem);
 }
 
 int Run(const std::vector<std::string>& args, FILE* out, FILE* err) {
+    const char* help = Say(kHelp, kHelpChinese);
     if (args.empty()) {
-        std::fputs(kHelp, err);
+        std::fputs(help, err);
         return kExitUsage;
     }
     const std::string& command = args[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kHelp, out);
+        std::fputs(help, out);
+        return kExitOk;
+    }
+    if (command == "--version" || command == "-V") {
+        PrintVersion(out);
         return kExitOk;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     for (const std::string& arg : rest) {
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kHelp, out);
+            std::fputs(help, out);
             return kExitOk;
         }
     }
@@ -179,19 +249,24 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err) {
     } catch (const XError& error) {
         XString text;
         if (!error.GetMessageText(text)) return kExitCancelled;
-        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(), MessageToUtf8(text).c_str());
+        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(), ProgramMessage(text).c_str());
         return kExitError;
     } catch (const std::bad_alloc&) {
-        std::fprintf(err, "kelpmill-cli %s: not enough memory\n", command.c_str());
+        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(),
+                     Say("not enough memory", "内存不足"));
         return kExitError;
     } catch (const std::exception& error) {
         std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(), error.what());
         return kExitError;
     } catch (...) {
-        std::fprintf(err, "kelpmill-cli %s: unexpected failure\n", command.c_str());
+        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(),
+                     Say("unexpected failure", "意外的错误"));
         return kExitError;
     }
-    std::fprintf(err, "kelpmill-cli: unknown command \"%s\" (try --help)\n", command.c_str());
+    std::fprintf(err,
+                 Say("kelpmill-cli: unknown command \"%s\" (try --help)\n",
+                     "kelpmill-cli: 未知命令“%s”（参见 --help）\n"),
+                 command.c_str());
     return kExitUsage;
 }
 

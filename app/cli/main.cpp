@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/CliWorkers.h"
 #include "app/cli/KelpmillCli.h"
 #include "tonefile/XFile.h"
 #include "tonefile/XImageDecoder.h"
@@ -38,6 +39,19 @@ int main(int argc, char** argv) {
         args.push_back(arg);
     }
     LocalFree(wide);
+    // Batches run their files in more of this program.
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, self, static_cast<int>(length), nullptr, 0,
+                                          nullptr, nullptr);
+        std::string program(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+        if (n > 0) {
+            WideCharToMultiByte(CP_UTF8, 0, self, static_cast<int>(length), &program[0], n, nullptr,
+                                nullptr);
+        }
+        cli::Workers::SetProgram(program);
+    }
     (void)argc;
     (void)argv;
 #else

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "app/cli/KelpmillCli.h"
 
@@ -24,11 +26,48 @@ const std::vector<int>& CancellingSignals() {
     return signals;
 }
 
-CliResult RunCli(const std::vector<std::string>& args) {
+namespace {
+
+void SetVariable(const std::string& name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value ? value : "");
+#else
+    if (value) {
+        setenv(name.c_str(), value, 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+#endif
+}
+
+}  // namespace
+
+StLocale::StLocale(const char* all, const char* messages, const char* lang) {
+    const std::pair<const char*, const char*> variables[] = {
+        {"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}};
+    for (const auto& variable : variables) {
+        const char* old = std::getenv(variable.first);
+        saved.emplace_back(variable.first, old ? old : "");
+        wasSet.push_back(old != nullptr);
+        SetVariable(variable.first, variable.second);
+    }
+}
+
+StLocale::~StLocale() {
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SetVariable(saved[i].first, wasSet[i] ? saved[i].second.c_str() : nullptr);
+    }
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const char* locale) {
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
     CliResult result;
-    result.code = cli::Run(args, out, err);
+    {
+        std::unique_ptr<StLocale> chosen;
+        if (locale) chosen.reset(new StLocale(locale, nullptr, nullptr));
+        result.code = cli::Run(args, out, err);
+    }
     // The tool catches interrupts and termination; the tests do not.
     for (int signal : CancellingSignals()) std::signal(signal, SIG_DFL);
     result.out = Drain(out);

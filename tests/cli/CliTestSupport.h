@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One run of the tool with its exit code and what it printed.
@@ -18,5 +19,21 @@ std::string Drain(FILE* file);
 // and, where there is one, hang-up.
 const std::vector<int>& CancellingSignals();
 
-// Runs the tool on the arguments, capturing both outputs.
-CliResult RunCli(const std::vector<std::string>& args);
+// Sets the locale variables LC_ALL, LC_MESSAGES and LANG (null unsets one)
+// for a scope, and restores them afterwards.
+class StLocale {
+  public:
+    StLocale(const char* all, const char* messages, const char* lang);
+    StLocale(const StLocale&) = delete;
+    StLocale& operator=(const StLocale&) = delete;
+    ~StLocale();
+
+  private:
+    std::vector<std::pair<std::string, std::string>> saved;  // name, value
+    std::vector<bool> wasSet;
+};
+
+// Runs the tool on the arguments, capturing both outputs, with LC_ALL set
+// to the locale (English unless told otherwise); a null locale leaves the
+// variables as they are.
+CliResult RunCli(const std::vector<std::string>& args, const char* locale = "C");

@@ -138,12 +138,12 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
     struct Case {
         std::vector<std::string> args;
         int code;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {{}, 2, "Usage"},
         {{"frobnicate"}, 2, "unknown command"},
-        {{"make"}, 2, "exactly one tone image"},
+        {{"make"}, 2, "at least one tone image"},
         {{"make", tone, "--bogus"}, 2, "unknown option --bogus"},
         {{"make", tone, "--lines", "60", "-o", out},
          2,
@@ -156,19 +156,16 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
         {{"make", tone, "--name", "seventeen bytes!!", "-o", out}, 2, "at most 16 bytes"},
         {{"make", tone, "--expression", "2", "--lines", "2000", "-o", out},
          1,
-         // 线数参数不正确
-         "\xe7\xba\xbf\xe6\x95\xb0\xe5\x8f\x82\xe6\x95\xb0\xe4\xb8\x8d\xe6\xad\xa3\xe7\xa1\xae"},
+         "kelpmill-cli make: " + tone + ": the line count is not valid"},
         {{"make", notBitmap, "-o", out},
          1,
-         "\xe4\xb8\x8d\xe6\x98\xaf"
-         "BMP"},  // 不是BMP
-        {{"make", folder / "missing.bmp", "-o", out}, 1, "no such file"},
+         "kelpmill-cli make: " + notBitmap + ": not a BMP file (unknown)"},
+        {{"make", folder / "missing.bmp", "-o", out}, 1, "missing.bmp: "},
         {{"make", tone, "--thumbnail", notBitmap, "-o", out},
          1,
-         "\xe4\xb8\x8d\xe6\x98\xaf"
-         "BMP"},
+         "kelpmill-cli make: " + notBitmap + ": not a BMP file"},
         {{"inspect", tone}, 1, "kelpmill-cli"},
-        {{"inspect", folder / "missing.tdt"}, 1, "no such file"},
+        {{"inspect", folder / "missing.tdt"}, 1, "missing.tdt: "},
         {{"extract", tone, "--item", "113", "-o", out}, 2, "111 or 112"},
     };
     for (const Case& c : cases) {
@@ -406,7 +403,7 @@ TEST_F(Cli, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 
 namespace {
 
-TEST(ConsoleProgress, DrawsABarOnlyOnATerminalAndOnlyWhenShown) {
+TEST(ConsoleProgress, DrawsABarOnlyOnATerminalAndClearsItAtTheEnd) {
     FILE* terminal = std::tmpfile();
     {
         // 建立网纸文件
@@ -414,11 +411,16 @@ TEST(ConsoleProgress, DrawsABarOnlyOnATerminalAndOnlyWhenShown) {
                                       XProgress::kAlways, true, terminal);
         ProgressBegin(4);
         for (int i = 0; i < 4; ++i) ProgressStep();
+        // Updates in a row cost one, and draw nothing new so soon after.
+        ProgressUpdates(1000000);
     }
     const std::string drawn = Drain(terminal);
-    EXPECT_TRUE(Contains(drawn, "\xe5\xbb\xba\xe7\xab\x8b")) << "the title in UTF-8";
-    EXPECT_TRUE(Contains(drawn, " 50%")) << drawn;
-    EXPECT_TRUE(Contains(drawn, "100%\n")) << drawn;
+    EXPECT_TRUE(Contains(drawn, "\r\xe5\xbb\xba\xe7\xab\x8b")) << "the title in UTF-8";
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '%'), 1) << "one drawing within 100 ms";
+    const size_t cleared = drawn.rfind('\r');
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_EQ(cleared, drawn.size() - 1) << "the line is blanked and the cursor back at its start";
+    EXPECT_EQ(drawn.find_first_not_of(' ', drawn.rfind('\r', cleared - 1) + 1), cleared);
 
     FILE* quiet = std::tmpfile();
     {
@@ -426,7 +428,7 @@ TEST(ConsoleProgress, DrawsABarOnlyOnATerminalAndOnlyWhenShown) {
         ProgressBegin(4);
         for (int i = 0; i < 4; ++i) ProgressStep();
     }
-    EXPECT_EQ(Drain(quiet), "") << "short work shows nothing";
+    EXPECT_EQ(Drain(quiet), "") << "work shorter than a second shows nothing";
 }
 
 }  // namespace

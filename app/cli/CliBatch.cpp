@@ -1,0 +1,167 @@
+#include "app/cli/CliBatch.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cli/CliWorkers.h"
+#include "app/cli/ConsoleProgress.h"
+#include "app/cli/KelpmillCli.h"
+#include "framework/XError.h"
+
+namespace cli {
+
+namespace {
+
+// What one piece of work printed, kept until its turn to be shown.
+struct Outcome {
+    Outcome() = default;
+    Outcome(const Outcome&) = delete;
+    Outcome& operator=(const Outcome&) = delete;
+    ~Outcome() { Close(); }
+
+    // The files the piece prints into, made when it starts.
+    void Open() {
+        out = std::tmpfile();
+        err = std::tmpfile();
+        if (!out || !err) throw XError(XError::kGeneric);
+    }
+    void Close() {
+        if (out) std::fclose(out);
+        if (err) std::fclose(err);
+        out = err = nullptr;
+    }
+
+    FILE* out = nullptr;  // owned temporary file
+    FILE* err = nullptr;  // owned temporary file
+    int code = -1;        // -1 while it runs or waits
+};
+
+// Pieces done are kept until the earlier ones are; this many at most wait
+// beyond the first one not shown, so a long batch keeps few files open.
+const size_t kMostAhead = 64;
+
+void Copy(FILE* from, FILE* to) {
+    std::rewind(from);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, from)) > 0) std::fwrite(buffer, 1, n, to);
+    std::fflush(to);
+}
+
+// Shows the outcomes that are done and have no earlier one still running.
+void ShowInOrder(std::vector<Outcome>& outcomes, size_t& next, FILE* out, FILE* err,
+                 ConsoleProgress& progress) {
+    for (; next < outcomes.size() && outcomes[next].code >= 0; ++next) {
+        progress.Clear();  // the lines go where the bar was
+        Outcome& outcome = outcomes[next];
+        Copy(outcome.out, out);
+        Copy(outcome.err, err);
+        outcome.Close();
+    }
+}
+
+// How long the batch waits for a worker between updates of its bar.
+const int kPollInterval = 50;  // milliseconds
+
+int Summary(const std::vector<Outcome>& outcomes, bool cancelled) {
+    if (cancelled) return kExitCancelled;
+    bool failed = false;
+    bool onlyUsage = true;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.code == kExitCancelled) return kExitCancelled;
+        if (outcome.code != kExitOk) {
+            failed = true;
+            if (outcome.code != kExitUsage) onlyUsage = false;
+        }
+    }
+    if (!failed) return kExitOk;
+    return onlyUsage ? kExitUsage : kExitError;
+}
+
+}  // namespace
+
+int Batch::Processors() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& commandLine, FILE* out,
+               FILE* err, FILE* terminal, const char* title) {
+    std::vector<Outcome> outcomes(count);
+    size_t next = 0;  // the first outcome not yet shown
+    bool cancelled = false;
+    {
+        // Counts finished files; drawn only when the batch takes a while.
+        ConsoleProgress progress(title ? title : "", title ? XProgress::kAuto : XProgress::kNever,
+                                 true, terminal);
+        progress.Begin(static_cast<int32_t>(count));
+        if (!Workers::Available()) {
+            // One after another in this process.
+            for (size_t i = 0; i < count && !cancelled; ++i) {
+                {
+                    // Steps of the work that reach no progress of their own
+                    // stop here rather than move the batch's bar.
+                    ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
+                    outcomes[i].Open();
+                    outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
+                }
+                ShowInOrder(outcomes, next, out, err, progress);
+                cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;
+                if (!cancelled) ProgressStep();  // the work just ended: no interrupt is pending
+            }
+        } else {
+            Workers workers(work, commandLine);
+            size_t started = 0;
+            // An update of the bar, where an interrupt or termination of
+            // the batch shows.
+            const auto advance = [&](bool step) {
+                if (cancelled) return;
+                try {
+                    if (step) {
+                        ProgressStep();
+                    } else {
+                        ProgressUpdate();
+                    }
+                } catch (const XError&) {
+                    cancelled = true;
+                    workers.StopAll();
+                }
+            };
+            while (next < count) {
+                while (!cancelled && started < count && started < next + kMostAhead &&
+                       workers.Running() < static_cast<size_t>(jobs)) {
+                    Outcome& outcome = outcomes[started];
+                    outcome.Open();
+                    if (commandLine(started).empty()) {
+                        outcome.code = work(started, outcome.out, outcome.err);
+                        ++started;
+                        continue;
+                    }
+                    if (!workers.Start(started, outcome.out, outcome.err)) {
+                        if (workers.Running() == 0) throw XError(XError::kGeneric);
+                        break;  // no more workers for now; again when one ends
+                    }
+                    ++started;
+                }
+                // Reports made here may be next in line.
+                ShowInOrder(outcomes, next, out, err, progress);
+                if (workers.Running() == 0) break;
+                size_t index = 0;
+                int code = 0;
+                if (!workers.WaitOne(kPollInterval, index, code)) {
+                    advance(false);
+                    continue;
+                }
+                outcomes[index].code = code;
+                ShowInOrder(outcomes, next, out, err, progress);
+                advance(true);
+            }
+        }
+        progress.Clear();
+    }
+    return Summary(outcomes, cancelled);
+}
+
+}  // namespace cli

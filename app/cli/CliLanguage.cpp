@@ -1,0 +1,96 @@
+#include "app/cli/CliLanguage.h"
+
+#include <cstdlib>
+
+#include "app/XKMError.h"
+#include "app/cli/CliText.h"
+#include "framework/XError.h"
+#include "tonefile/XString.h"
+
+#ifdef _WIN32
+#include "framework/win/WinApi.h"
+#endif
+
+namespace cli {
+
+namespace {
+
+// The application's messages in English, indexed by code; the last one
+// stands for every code without a message of its own.
+const char* const kApplicationEnglish[] = {
+    "not a BMP file",
+    "several images cannot be set at once",
+    "the image is too large: a tone image may be at most 30000 x 30000 pixels",
+    "the image is too large: a thumbnail may be at most 48 x 48 pixels",
+    "no tone image is set",
+    "the line count is not valid: give a number no greater than 1000",
+    "the density is not valid: give a whole number from 0 to 100",
+    "an error occurred",
+};
+const int kApplicationCodes = sizeof kApplicationEnglish / sizeof kApplicationEnglish[0];
+
+// The framework's messages in English, indexed by code.
+const char* const kFrameworkEnglish[] = {
+    "done", "cancelled", "not enough memory", "invalid memory access", "an error occurred",
+};
+const int kFrameworkCodes = sizeof kFrameworkEnglish / sizeof kFrameworkEnglish[0];
+
+bool Same(const XString& text, const XError& error) {
+    XString known;
+    error.GetMessageText(known);
+    return text == known;
+}
+
+#ifdef _WIN32
+bool WindowsSpeaksChinese() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+}
+#endif
+
+}  // namespace
+
+bool SpeaksChinese() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return value[0] == 'z' && value[1] == 'h';
+    }
+#ifdef _WIN32
+    return WindowsSpeaksChinese();
+#else
+    return false;
+#endif
+}
+
+const char* Say(const char* english, const char* chinese) {
+    return SpeaksChinese() ? chinese : english;
+}
+
+std::string ProgramMessage(const XString& text, const std::string& detail) {
+    const std::string bytes(text.CStr(), static_cast<size_t>(text.Length()));
+    const auto known = [&](const char* english, CodePage page) {
+        const std::string own = ToUtf8(bytes, page);
+        if (SpeaksChinese()) return own + detail;
+        return english + detail + " [" + own + "]";
+    };
+    for (int code = 0; code < kApplicationCodes; ++code) {
+        if (Same(text, XKMError(static_cast<uint8_t>(code)))) {
+            return known(kApplicationEnglish[code], kGbk);
+        }
+    }
+    for (int code = 0; code < kFrameworkCodes; ++code) {
+        if (Same(text, XError(code))) return known(kFrameworkEnglish[code], kShiftJis);
+    }
+    // The system's description, without the line end Windows puts after it.
+    std::string system = ToUtf8(bytes, kSystem);
+    while (!system.empty() && (system.back() == '\n' || system.back() == '\r' ||
+                               system.back() == ' ' || system.back() == '.')) {
+        system.pop_back();
+    }
+    return system + detail;
+}
+
+bool IsNotBitmapMessage(const XString& text) {
+    return Same(text, XKMError(XKMError::kNotBitmap));
+}
+
+}  // namespace cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+class XString;
+
+// The language kelpmill-cli speaks. Like other command-line tools it follows
+// the locale: the first of LC_ALL, LC_MESSAGES and LANG that is set decides,
+// and one that begins with "zh" asks for the program's own Chinese texts;
+// any other asks for English. The program's texts stay as they are in the
+// core; only what reaches the console is chosen and converted to UTF-8.
+namespace cli {
+
+// True when the user's locale is Chinese. With none of the variables set,
+// Windows follows the user's interface language; elsewhere the answer is
+// English.
+bool SpeaksChinese();
+
+// The text for the user's language; both are UTF-8.
+const char* Say(const char* english, const char* chinese);
+
+// A message the program showed (an application or framework error, or the
+// system's own text) in UTF-8. For a Chinese locale it is the program's text,
+// converted from its code page, then the detail. Any other locale gets an
+// English text of the same meaning and the detail, with the program's own
+// text beside them in brackets, so that what the window would say is always
+// there to quote. The system's texts come as the system wrote them.
+std::string ProgramMessage(const XString& text, const std::string& detail = std::string());
+
+// True when the message is the application's refusal of a file that is not
+// a bitmap.
+bool IsNotBitmapMessage(const XString& text);
+
+}  // namespace cli

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#ifdef _WIN32
+#include <direct.h>
+#endif
+
+#include "../app/AppTestSupport.h"
+#include "TestSupport.h"
+#include "app/cli/ConsoleProgress.h"
+#include "cli/CliTestSupport.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+void MakeFolder(const std::string& path) {
+#ifdef _WIN32
+    ASSERT_EQ(_mkdir(path.c_str()), 0);
+#else
+    ASSERT_EQ(mkdir(path.c_str(), 0777), 0);
+#endif
+}
+
+class CliBatch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"a", "b", "c"}) {
+            const std::string path = folder / (std::string(name) + ".bmp");
+            const int32_t shift = name[0];
+            WriteGreyBitmap(path, 40 + shift % 7, 30, 11811, [shift](int32_t x, int32_t y) {
+                return static_cast<uint8_t>((x * 7 + y * shift) & 255);
+            });
+            inputs.push_back(path);
+        }
+        broken = folder / "broken.bmp";
+        WriteWholeFile(broken, {'G', 'I', 'F', '8', '9', 'a'});
+    }
+
+    // The batch of the three good tone images with the broken one in the
+    // middle, into the folder, with settings that apply to all.
+    CliResult MakeInto(const std::string& into, const char* jobs) {
+        return RunCli({"make", inputs[0], broken, inputs[1], inputs[2], "-d", into, "--expression",
+                       "screen", "--lines", "60", "--info", "batch", "--jobs", jobs});
+    }
+
+    TempFolder folder;
+    std::vector<std::string> inputs;
+    std::string broken;
+};
+
+TEST_F(CliBatch, OneFailingInputLeavesTheOthersMadeAndTheSameWhateverTheJobs) {
+    std::vector<std::vector<std::vector<uint8_t>>> made;
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::string into = folder / (std::string("out") + jobs);
+        MakeFolder(into);
+        const CliResult result = MakeInto(into, jobs);
+        EXPECT_EQ(result.code, 1) << "one file failed";
+        const std::string sep = "/";
+        EXPECT_EQ(result.out,
+                  into + sep + "a.tdt\n" + into + sep + "b.tdt\n" + into + sep + "c.tdt\n")
+            << "one line per file, in the order given";
+        EXPECT_EQ(result.err,
+                  "kelpmill-cli make: " + broken +
+                      ": not a BMP file (this is a GIF image) [\xe4\xb8\x8d\xe6\x98\xaf"
+                      "BMP\xe6\x96\x87\xe4\xbb\xb6]\n");  // 不是BMP文件
+        EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt", "b.tdt", "c.tdt"}));
+        std::vector<std::vector<uint8_t>> files;
+        for (const char* name : {"a.tdt", "b.tdt", "c.tdt"}) {
+            files.push_back(ReadWholeFile(into + PathSeparator() + name));
+            const CliResult shown = RunCli({"inspect", into + PathSeparator() + name});
+            EXPECT_TRUE(Contains(shown.out, "5.0000 pixels per line")) << shown.out;
+            EXPECT_TRUE(Contains(shown.out, "\"batch\"")) << shown.out;
+        }
+        made.push_back(files);
+    }
+    EXPECT_EQ(made[0], made[1]);
+    // Each file is the one a run of its own makes.
+    const std::string alone = folder / "alone.tdt";
+    ASSERT_EQ(RunCli({"make", inputs[1], "-o", alone, "--expression", "screen", "--lines", "60",
+                      "--info", "batch"})
+                  .code,
+              0);
+    EXPECT_EQ(ReadWholeFile(alone), made[0][1]);
+}
+
+TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+    };
+    const std::string twin = folder / "twin";
+    MakeFolder(twin);
+    const std::string sameName = twin + PathSeparator() + "a.bmp";
+    WriteWholeFile(sameName, ReadWholeFile(inputs[0]));
+    const std::string bitmapNamedTdt = into + PathSeparator() + "b.tdt";
+    WriteWholeFile(bitmapNamedTdt, ReadWholeFile(inputs[1]));
+    const Case cases[] = {
+        {{"make", inputs[0], inputs[1], "-o", folder / "x.tdt"}, 2, "-o takes one tone image"},
+        {{"make", inputs[0], "-o", folder / "x.tdt", "-d", into}, 2, "either -o or -d"},
+        {{"make", inputs[0], inputs[1], "-d", inputs[2]}, 1, inputs[2] + ": is not a folder"},
+        {{"make", inputs[0], inputs[1], "--jobs", "0"}, 2, "--jobs"},
+        {{"make", inputs[0], sameName, "-d", into},
+         1,
+         sameName + ": would be written to " + into + "/a.tdt as well as " + inputs[0]},
+        {{"make", inputs[1], bitmapNamedTdt, "-d", into},
+         1,
+         into + "/b.tdt: is the input " + bitmapNamedTdt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const CliResult result = RunCli(c.args);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
+    }
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt", "b.tdt"}))
+        << "the first of the twins, and the input left as it was";
+    EXPECT_EQ(ReadWholeFile(bitmapNamedTdt), ReadWholeFile(inputs[1]));
+}
+
+TEST_F(CliBatch, AnInterruptCancelsTheWholeBatchWithoutLeavingFiles) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    for (const char* jobs : {"1", "2"}) {
+        cli::ConsoleProgress::CatchInterrupts();
+        std::raise(SIGINT);
+        const CliResult result = MakeInto(into, jobs);
+        cli::ConsoleProgress::ClearInterrupt();
+        EXPECT_EQ(result.code, 130) << jobs;
+        EXPECT_TRUE(ListNames(into).empty()) << jobs;
+    }
+}
+
+TEST_F(CliBatch, InspectShowsEveryFileAndJsonMakesOneArray) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    ASSERT_EQ(RunCli({"make", inputs[0], inputs[1], "-d", into}).code, 0);
+    const std::string first = into + PathSeparator() + "a.tdt";
+    const std::string second = into + PathSeparator() + "b.tdt";
+    const CliResult text = RunCli({"inspect", first, broken, second});
+    EXPECT_EQ(text.code, 1);
+    EXPECT_TRUE(Contains(text.out, first + ": tone data file")) << text.out;
+    EXPECT_TRUE(Contains(text.out, second + ": tone data file")) << text.out;
+    EXPECT_EQ(text.err,
+              "kelpmill-cli inspect: " + broken + ": not a tone data file (this is a GIF image)\n");
+
+    const CliResult json = RunCli({"inspect", first, second, "--json"});
+    EXPECT_EQ(json.code, 0);
+    ASSERT_GT(json.out.size(), 8u);
+    EXPECT_EQ(json.out.substr(0, 3), "[\n{");
+    EXPECT_EQ(json.out.substr(json.out.size() - 4), "}\n]\n");
+    EXPECT_EQ(CountOf(json.out, "\"file\": "), 2u);
+    EXPECT_EQ(CountOf(json.out, "},\n{"), 1u) << json.out;
+    const CliResult none = RunCli({"inspect", broken, "--json", broken});
+    EXPECT_EQ(none.out, "[\n]\n");
+    EXPECT_EQ(none.code, 1);
+}
+
+}  // namespace
