@@ -49,9 +49,9 @@ int MakeOne(const Arguments& parsed, const std::string& input, FILE* out, FILE* 
             maker.Describe(parsed);
             if (maker.PitchWithoutResolution()) {
                 std::fprintf(err, "kelpmill-cli make: %s: %s\n", input.c_str(),
-                             Say("warning: the bitmap has no resolution, so the cell pitch is "
+                             Say("warning: the tone image has no resolution, so the cell pitch is "
                                  "written as 0; give the resolution with --dpi N",
-                                 "警告: 位图没有分辨率，网点间距写为 0；请用 --dpi N 指定分辨率"));
+                                 "警告: 网纸图像没有分辨率，网点间距写为 0；请用 --dpi N 指定分辨率"));
             }
             std::fprintf(out, "%s\n", maker.Write(parsed).c_str());
         } catch (Refusal& refusal) {

@@ -65,13 +65,16 @@ void Maker::Import(int32_t id, const std::string& path) {
     } catch (Refusal& refusal) {
         if (refusal.code == kExitCancelled) throw;
         if (refusedNotBitmap) {
+            // Bitmaps and PNG images are read, so such a file is a damaged one.
             const FileKind kind = SniffFileKind(path);
-            refusal.message = ProgramMessage(
-                shown, kind == FileKind::kBmp
-                           ? Say(" (a damaged bitmap, or one of a kind this program does "
-                                 "not read)",
-                                 "（位图已损坏，或本程序不能读取该种位图）")
-                           : WhatItIs(kind));
+            std::string why = WhatItIs(kind);
+            if (kind == FileKind::kBmp) {
+                why = Say(" (a damaged bitmap, or one of a kind this program does not read)",
+                          "（位图已损坏，或本程序不能读取该种位图）");
+            } else if (kind == FileKind::kPng) {
+                why = Say(" (a damaged PNG image)", "（PNG图像已损坏）");
+            }
+            refusal.message = ProgramMessage(shown, why);
         }
         refusal.message = path + ": " + refusal.message;
         refusal.aboutFile = true;

@@ -78,7 +78,7 @@ TEST(CliMessages, NameTheCommandAndTheFileAndSayWhatARefusedFileIs) {
         const char* english;
     };
     const Case cases[] = {
-        {"a.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0}, "(this is a PNG image)"},
+        {"a.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0}, "(a damaged PNG image)"},
         {"b.jpg", {0xff, 0xd8, 0xff, 0xe0, 0, 0x10}, "(this is a JPEG image)"},
         {"c.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, "(this is a GIF image)"},
         {"d.tif", {'I', 'I', '*', 0, 8, 0, 0, 0}, "(this is a TIFF image)"},
@@ -107,13 +107,13 @@ TEST(CliMessages, NameTheCommandAndTheFileAndSayWhatARefusedFileIs) {
               "kelpmill-cli make: " + tdt +
                   ": not a BMP file (this is a tone data file) [\xe4\xb8\x8d\xe6\x98\xaf"
                   "BMP\xe6\x96\x87\xe4\xbb\xb6]\n");  // 不是BMP文件, the program's own text
-    // 不是BMP文件（这是PNG图像）: the program's text, then what the file is.
-    const CliResult chinese = RunCli({"make", folder / "a.png", "-o", out}, "zh_CN.UTF-8");
-    EXPECT_TRUE(Contains(chinese.err, folder / "a.png" +
+    // 不是BMP文件（这是JPEG图像）: the program's text, then what the file is.
+    const CliResult chinese = RunCli({"make", folder / "b.jpg", "-o", out}, "zh_CN.UTF-8");
+    EXPECT_TRUE(Contains(chinese.err, folder / "b.jpg" +
                                           ": \xe4\xb8\x8d\xe6\x98\xaf"
                                           "BMP\xe6\x96\x87\xe4\xbb\xb6\xef\xbc\x88\xe8\xbf\x99"
                                           "\xe6\x98\xaf"
-                                          "PNG\xe5\x9b\xbe\xe5\x83\x8f\xef\xbc\x89"))
+                                          "JPEG\xe5\x9b\xbe\xe5\x83\x8f\xef\xbc\x89"))
         << chinese.err;
     const CliResult inspected = RunCli({"inspect", folder / "a.png"});
     EXPECT_EQ(inspected.err, "kelpmill-cli inspect: " + (folder / "a.png") +
