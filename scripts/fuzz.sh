@@ -72,8 +72,9 @@ fuzz prefs tests/fuzz/PreferencesFuzz.cpp 2048 tests/data/prefs
 # The reader inflates row by row whatever the image; a file that made it
 # allocate for what its fields cannot hold fails on the memory limit.
 fuzz tdt tests/fuzz/ToneDataFuzz.cpp 512 tests/data/tdt/valid tests/data/tdt/hostile
-# The native PNG decoder with the program's own checks before it; the import
-# holds the image and one row, so the limit stays low.
+# The native PNG decoder with the program's own checks before it, compared
+# with the program's streaming decoder; the import holds the image and one
+# row, so the limit stays low.
 fuzz png "tests/fuzz/PngFuzz.cpp tonefile/libpng/PPngDecoder.cpp" 512 tests/data/png/valid \
   tests/data/png/malformed
 exit $status

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "framework/XError.h"
 #include "tonefile/XBuffer.h"
 #include "tonefile/XGetStream.h"
 
@@ -251,10 +252,19 @@ bool ReadUpToData(ChunkWalker& walker, XPngHeader& header, XBuffer* piece) {
 }
 
 // Follows the inflated image data row by row: every row starts with a
-// filter type, and the rows end exactly where the data do.
+// filter type, and the rows end exactly where the data do. With a receiver,
+// each row is gathered and handed over once complete.
 class RowTracker {
   public:
-    explicit RowTracker(const XPngHeader& header) : header(header) { StartPass(0); }
+    RowTracker(const XPngHeader& header, XPngRowReceiver* receiver)
+        : header(header), receiver(receiver) {
+        if (receiver) {
+            const int64_t largest = 1 + header.RowBytes(header.width);
+            if (largest > INT32_MAX) XError::Throw(XError::kNoMemory);
+            row.SetSize(static_cast<int32_t>(largest));
+        }
+        StartPass(0);
+    }
 
     bool Consume(const uint8_t* data, int32_t n) {
         for (int32_t at = 0; at < n;) {
@@ -262,14 +272,16 @@ class RowTracker {
             if (left == rowBytes) {
                 if (data[at] > kLargestFilter) return false;
             }
-            const int64_t take = std::min<int64_t>(left, n - at);
-            at += static_cast<int32_t>(take);
+            const int32_t take = static_cast<int32_t>(std::min<int64_t>(left, n - at));
+            if (receiver) std::memcpy(row.Data() + (rowBytes - left), data + at, take);
+            at += take;
             left -= take;
-            if (left == 0 && --rows == 0) {
-                StartPass(pass + 1);
-            } else if (left == 0) {
-                left = rowBytes;
+            if (left > 0) continue;
+            if (receiver) {
+                receiver->TakeRow(row.Data(), static_cast<int32_t>(rowBytes - 1), pass, passRow);
             }
+            left = rowBytes;
+            if (++passRow == rows) StartPass(pass + 1);
         }
         return true;
     }
@@ -279,6 +291,7 @@ class RowTracker {
   private:
     void StartPass(int32_t first) {
         pass = first;
+        passRow = 0;
         if (!header.interlaced && pass > 0) pass = XPngHeader::kPassCount;
         for (; pass < XPngHeader::kPassCount; pass++) {
             const int32_t columns = header.PassColumns(pass);
@@ -294,16 +307,21 @@ class RowTracker {
     }
 
     const XPngHeader& header;
+    XPngRowReceiver* receiver;  // not owned; null when rows are not kept
+    XBuffer row;                // the row being gathered, filter type first
     int32_t pass = 0;
     int32_t rows = 0;
+    int32_t passRow = 0;
     int64_t rowBytes = 0;
     int64_t left = 0;
 };
 
-// Inflates the image data without keeping them.
+// Inflates the image data through a window of bounded size and follows
+// their rows.
 class DataCheck {
   public:
-    explicit DataCheck(const XPngHeader& header) : rows(header), window(kInflateBytes) {
+    DataCheck(const XPngHeader& header, XPngRowReceiver* receiver)
+        : rows(header, receiver), window(kInflateBytes) {
         std::memset(&stream, 0, sizeof stream);
         ready = inflateInit(&stream) == Z_OK;
     }
@@ -415,13 +433,13 @@ bool ReadPngHeader(XGetStream& stream, XPngHeader& header) {
     return ReadUpToData(walker, header, nullptr);
 }
 
-bool CheckPngFile(XGetStream& stream, const XPngHeader& header) {
+bool CheckPngFile(XGetStream& stream, const XPngHeader& header, XPngRowReceiver* receiver) {
     ChunkWalker walker(stream);
     XBuffer piece(kInflateBytes);
     // The file may have changed since its header was read.
     XPngHeader again;
     if (!ReadUpToData(walker, again, &piece) || !again.IsSameLayout(header)) return false;
-    DataCheck data(header);
+    DataCheck data(header, receiver);
     auto skip = [](const uint8_t*, int32_t) { return true; };
     bool afterData = false;
     do {

@@ -63,8 +63,21 @@ bool IsPngFile(XFile& file);
 // False when they are not those of a PNG file this program reads.
 bool ReadPngHeader(XGetStream& stream, XPngHeader& header);
 
+// Takes the rows of the image data as CheckPngFile inflates them, in the
+// order of the file: pass by pass for an interlaced file, the whole image as
+// pass 0 otherwise.
+class XPngRowReceiver {
+  public:
+    virtual ~XPngRowReceiver() {}
+    // Row passRow of the pass as stored: its filter type, then bytes bytes
+    // (RowBytes of the pass's columns), which the receiver may change.
+    virtual void TakeRow(uint8_t* row, int32_t bytes, int32_t pass, int32_t passRow) = 0;
+};
+
 // Walks the whole file as the header describes it: every chunk's CRC, the
-// chunk order up to IEND, and the image data inflated (without keeping it)
-// to exactly the rows the header calls for with valid filter types. False
-// at the first fault.
-bool CheckPngFile(XGetStream& stream, const XPngHeader& header);
+// chunk order up to IEND, and the image data inflated to exactly the rows
+// the header calls for with valid filter types. Without a receiver the rows
+// are not kept; with one each row goes to it as soon as it is complete, so
+// a fault found later comes after rows were taken. False at the first fault.
+bool CheckPngFile(XGetStream& stream, const XPngHeader& header,
+                  XPngRowReceiver* receiver = nullptr);

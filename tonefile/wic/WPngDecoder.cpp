@@ -5,14 +5,22 @@
 // windows.h first.
 #include <wincodec.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "framework/XError.h"
 #include "tonefile/XBuffer.h"
 #include "tonefile/XFile.h"
+#include "tonefile/XGetStream.h"
+#include "tonefile/XPngRowDecoder.h"
 #include "tonefile/XString.h"
 
 namespace {
+
+// The largest frame WIC decodes: 64 MiB, an 8000 x 8000 grey or a 4700 x
+// 4700 RGB tile, next to the 900 MB the largest image takes in a 32-bit
+// address space.
+constexpr int64_t kFrameBudget = 64 << 20;
 
 // Holds one COM interface pointer and releases it.
 template <typename T>
@@ -127,8 +135,31 @@ bool ReadPalette(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, uint
 
 }  // namespace
 
+int64_t WPngDecoder::frameBudget = kFrameBudget;
+
 XImageDecoder* WPngDecoder::Make(XFile& file) {
+    XPngHeader header;
+    XGetStream stream(file);
+    if (ReadPngHeader(stream, header) && FrameBytes(header) > frameBudget) {
+        return new XPngRowDecoder(file);
+    }
     return new WPngDecoder(file);
+}
+
+int64_t WPngDecoder::FrameBytes(const XPngHeader& header) {
+    // WIC has no grey with alpha, and may give colour-keyed pixels an alpha
+    // of their own: such frames are taken as RGBA of the file's depth.
+    int64_t bits = static_cast<int64_t>(header.Channels()) * header.depth;
+    if (header.colourType == XPngHeader::kGreyAlpha || header.hasKey) {
+        bits = 4 * std::max<int64_t>(header.depth, 8);
+    }
+    return (header.width * bits + 7) / 8 * header.height;
+}
+
+int64_t WPngDecoder::SetFrameBudget(int64_t bytes) {
+    const int64_t before = frameBudget;
+    frameBudget = bytes;
+    return before;
 }
 
 bool WPngDecoder::Decode() {
