@@ -38,6 +38,15 @@ constexpr uint32_t kEndChunk = Type("IEND");
 constexpr uint32_t kTransparencyChunk = Type("tRNS");
 constexpr uint32_t kPhysicalChunk = Type("pHYs");
 
+// Chunk types are four ASCII letters; other bytes mean a damaged file.
+bool IsValidType(uint32_t type) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint8_t c = static_cast<uint8_t>(type >> shift);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    return true;
+}
+
 // A chunk whose type begins with a capital letter is one a reader must
 // understand.
 bool IsCritical(uint32_t type) {
@@ -85,7 +94,8 @@ class ChunkWalker {
         stream.Seek(next);
         const uint32_t size = stream.GetUInt32();
         type = stream.GetUInt32();
-        if (size > kLargestLength || size > static_cast<uint32_t>(length - next - kChunkFrame)) {
+        if (size > kLargestLength || size > static_cast<uint32_t>(length - next - kChunkFrame) ||
+            !IsValidType(type)) {
             return false;
         }
         dataLength = static_cast<int32_t>(size);
