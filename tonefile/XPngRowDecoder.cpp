@@ -28,8 +28,9 @@ inline uint8_t Paeth(int32_t left, int32_t up, int32_t upLeft) {
 void Unfilter(uint8_t filter, uint8_t* row, const uint8_t* above, int32_t bytes, int32_t step) {
     switch (filter) {
         case kSub:
-            for (int32_t i = step; i < bytes; i++)
+            for (int32_t i = step; i < bytes; i++) {
                 row[i] = static_cast<uint8_t>(row[i] + row[i - step]);
+            }
             break;
         case kUp:
             for (int32_t i = 0; i < bytes; i++) row[i] = static_cast<uint8_t>(row[i] + above[i]);
