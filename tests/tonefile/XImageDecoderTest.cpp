@@ -43,6 +43,38 @@ TEST(XImageDecoder, MalformedPngSamplesAreRefusedBeforeAnyPixel) {
     }
 }
 
+// Cancels at one step, as the progress dialog's button does.
+class CancelAtStep : public XProgress {
+  public:
+    explicit CancelAtStep(int32_t at) : XProgress(XString("rows"), kNever, true), at(at) {
+        Begin(1000);
+    }
+    bool Step() override {
+        if (++steps == at) throw XError(XError::kCancelled);
+        return XProgress::Step();
+    }
+    int32_t steps = 0;
+
+  private:
+    int32_t at;
+};
+
+// A read cancelled half-way, inside an interlace pass, stops at that row.
+TEST(XImageDecoder, ACancelledPngReadStopsAtThatRow) {
+    for (XImageDecoder::Factory factory : kPngDecoders) {
+        SCOPED_TRACE(factory ? "streaming" : "installed");
+        std::unique_ptr<XFile> file(NewFile(Sample("valid/rgba16-37x19-interlaced.png")));
+        std::unique_ptr<XImageDecoder> decoder(factory ? factory(*file)
+                                                       : XImageDecoder::New(*file));
+        int32_t width = 0, height = 0, ppm = 0;
+        ASSERT_TRUE(decoder->ReadHeader(width, height, ppm));
+        CancelAtStep progress(7);
+        XImage image;
+        EXPECT_EQ(CodeOf([&] { decoder->ReadInk(image); }), XError::kCancelled);
+        EXPECT_EQ(progress.steps, 7);
+    }
+}
+
 // A file replaced by a smaller picture after its header was read is not
 // read with the old header's size: the check refuses it, and so does each
 // decoder on its own.
