@@ -86,6 +86,11 @@ std::string ProgramMessage(const XString& text, const std::string& detail) {
                                system.back() == ' ' || system.back() == '.')) {
         system.pop_back();
     }
+    // Windows has no text for some numbers (under Wine, for instance, "file
+    // too large" in some languages); a failure still says that it failed.
+    if (system.empty()) {
+        system = Say("the system gave no reason for the failure", "系统未给出失败的原因");
+    }
     return system + detail;
 }
 

@@ -7,7 +7,9 @@
 #include "../app/AppTestSupport.h"
 #include "TestSupport.h"
 #include "app/XKMIds.h"
+#include "app/cli/CliLanguage.h"
 #include "cli/CliTestSupport.h"
+#include "tonefile/XString.h"
 
 namespace {
 
@@ -222,3 +224,12 @@ TEST(CliMake, DpiGivesTheResolutionAndItsAbsenceAWarning) {
 }
 
 }  // namespace
+
+TEST(CliMessages, AFailureWithoutTheSystemsTextStillSaysItFailed) {
+    for (const char* locale : {"en_US.UTF-8", "zh_CN.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        StLocale chosen(locale, nullptr, nullptr);
+        EXPECT_FALSE(cli::ProgramMessage(XString("")).empty());
+        EXPECT_EQ(cli::ProgramMessage(XString("\r\n")), cli::ProgramMessage(XString("")));
+    }
+}
