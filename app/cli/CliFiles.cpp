@@ -134,6 +134,42 @@ std::string KindProblem(const Facts& facts) {
     return std::string();
 }
 
+// The folder part of a path ("." for a bare name) and the name in it.
+void Split(const std::string& path, std::string& folder, std::string& name) {
+#ifdef _WIN32
+    const size_t cut = path.find_last_of("/\\:");
+#else
+    const size_t cut = path.rfind('/');
+#endif
+    if (cut == std::string::npos) {
+        folder = ".";
+        name = path;
+        return;
+    }
+    folder = path.substr(0, cut + 1);
+    name = path.substr(cut + 1);
+}
+
+bool SameName(const std::string& name, const std::string& other) {
+#ifdef _WIN32
+    // Names differing in the case of letters name one file there.
+    if (name.size() != other.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char a = name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i];
+        const char b = other[i] >= 'A' && other[i] <= 'Z' ? other[i] - 'A' + 'a' : other[i];
+        if (a != b) return false;
+    }
+    return true;
+#else
+    return name == other;
+#endif
+}
+
+bool SameIdentity(const Facts& facts, const Facts& other) {
+    return facts.identified && other.identified && facts.device == other.device &&
+           facts.node == other.node;
+}
+
 }  // namespace
 
 std::string InputRefusal(const std::string& path) {
@@ -157,14 +193,24 @@ std::string OutputRefusal(const std::string& path, const std::vector<std::string
         return path + Say(": is read-only; it is not replaced", ": 是只读文件；不予替换");
     }
     for (const std::string& input : inputs) {
-        const Facts facts = Examine(input);
-        if (output.identified && facts.identified && facts.device == output.device &&
-            facts.node == output.node) {
+        if (SameIdentity(output, Examine(input))) {
             return path + Say(": is the input ", ": 就是输入文件 ") + input +
                    Say("; give another output file", "；请指定其他输出文件");
         }
     }
     return std::string();
+}
+
+bool SameFile(const std::string& path, const std::string& other) {
+    const Facts facts = Examine(path);
+    const Facts otherFacts = Examine(other);
+    if (facts.kind != Kind::kMissing || otherFacts.kind != Kind::kMissing) {
+        return SameIdentity(facts, otherFacts);
+    }
+    std::string folder, name, otherFolder, otherName;
+    Split(path, folder, name);
+    Split(other, otherFolder, otherName);
+    return SameName(name, otherName) && SameIdentity(Examine(folder), Examine(otherFolder));
 }
 
 }  // namespace cli

@@ -20,4 +20,8 @@ std::string FolderRefusal(const std::string& path);
 // replaced) and none of the inputs, however the paths are spelled.
 std::string OutputRefusal(const std::string& path, const std::vector<std::string>& inputs);
 
+// True when the two paths name one file, however they are spelled: the same
+// file when both are there, the same name in the same folder when neither is.
+bool SameFile(const std::string& path, const std::string& other);
+
 }  // namespace cli

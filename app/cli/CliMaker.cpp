@@ -168,14 +168,7 @@ void Maker::Describe(const Arguments& parsed) {
 std::string Maker::Write(const Arguments& parsed) {
     bool valid = false;
     Run(km::kValidate, &valid);
-    std::string output;
-    if (parsed.Has("-o")) {
-        output = parsed.Value("-o");
-    } else if (parsed.Has("-d")) {
-        output = InFolder(parsed.Value("-d"), DefaultOutput());
-    } else {
-        output = DefaultOutput();
-    }
+    const std::string output = Output(parsed);
     CheckOutput(output);
     std::unique_ptr<XFile> target(NewFile(output));
     try {
@@ -187,6 +180,12 @@ std::string Maker::Write(const Arguments& parsed) {
         throw;
     }
     return output;
+}
+
+std::string Maker::Output(const Arguments& parsed) {
+    if (parsed.Has("-o")) return parsed.Value("-o");
+    if (parsed.Has("-d")) return InFolder(parsed.Value("-d"), DefaultOutput());
+    return DefaultOutput();
 }
 
 bool Maker::PitchWithoutResolution() {

@@ -84,6 +84,8 @@ class Maker {
     // Validates, then writes the tone data file to -o, or under the default
     // name into -d or the current folder; returns the path written.
     std::string Write(const Arguments& parsed);
+    // The path Write writes to.
+    std::string Output(const Arguments& parsed);
     // True when the file would hold a cell pitch from a line count but the
     // tone image has no resolution, so the pitch is written as 0.
     bool PitchWithoutResolution();

@@ -6,6 +6,8 @@
 #include "app/XKMIds.h"
 #include "app/XKMSettings.h"
 #include "app/cli/CliBitmap.h"
+#include "app/cli/CliFiles.h"
+#include "app/cli/CliLanguage.h"
 #include "app/cli/CliMaker.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/ConsoleProgress.h"
@@ -286,7 +288,17 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
         ApplySettings(maker, settings);
         if (parsed.Has("--thumbnail")) maker.SetThumbnail(parsed.Value("--thumbnail"));
         maker.Describe(parsed);
-        if (parsed.Has("--bmp")) maker.CheckOutput(parsed.Value("--bmp"));
+        if (parsed.Has("--bmp")) {
+            const std::string& bitmap = parsed.Value("--bmp");
+            maker.CheckOutput(bitmap);
+            // Written second, the bitmap would replace the tone data file.
+            const std::string output = maker.Output(parsed);
+            if (SameFile(bitmap, output)) {
+                throw Refusal{bitmap + Say(": is the tone data file ", ": 就是网纸文件 ") + output +
+                                  Say("; give another bitmap file", "；请指定其他位图文件"),
+                              kExitError, true};
+            }
+        }
         const std::string output = maker.Write(parsed);
         if (parsed.Has("--bmp")) {
             try {

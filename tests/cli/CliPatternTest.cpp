@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "../app/AppTestSupport.h"
 #include "TestSupport.h"
 #include "cli/CliTestSupport.h"
@@ -123,6 +128,47 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         EXPECT_NE(0, result.code);
         EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
         EXPECT_TRUE(ListNames(folder.Path()).empty());
+    }
+}
+
+// The tile's bitmap never takes the place of the tone data file, however
+// its path is spelled: the request is refused before either is written,
+// and a tone data file already there stays as it was.
+TEST(CliPatternTest, BitmapThatIsTheToneDataFileIsRefused) {
+    TempFolder folder;
+    StWorkingFolder inside(folder.Path());
+    const std::string tdt = folder / "tile.tdt";
+    struct Case {
+        std::vector<std::string> outputs;
+        bool existing;  // tile.tdt is there before the run
+    };
+    std::vector<Case> cases = {
+        {{"-o", tdt, "--bmp", tdt}, false},
+        {{"-o", tdt, "--bmp", folder / ("." + std::string(PathSeparator()) + "tile.tdt")}, false},
+        {{"-o", "tile.tdt", "--bmp", tdt}, true},
+        {{"--bmp", "screen-60L-45d-30p.tdt"}, false},  // the default name
+    };
+#ifndef _WIN32
+    ASSERT_EQ(symlink("tile.tdt", (folder / "link.bmp").c_str()), 0);
+    cases.push_back({{"-o", tdt, "--bmp", folder / "link.bmp"}, true});
+#endif
+    const std::vector<uint8_t> before = {'k', 'e', 'e', 'p'};
+    for (const Case& c : cases) {
+        std::remove(tdt.c_str());
+        if (c.existing) WriteWholeFile(tdt, before);
+        std::vector<std::string> args = {"pattern", "screen", "--lines", "60", "--density", "30"};
+        args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+        SCOPED_TRACE(c.outputs.back());
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(1, result.code);
+        EXPECT_EQ("", result.out);
+        EXPECT_TRUE(Contains(result.err, "is the tone data file")) << result.err;
+        if (c.existing) {
+            EXPECT_EQ(before, ReadWholeFile(tdt));
+        } else {
+            EXPECT_FALSE(FileExists(tdt));
+        }
+        EXPECT_FALSE(FileExists(folder / "screen-60L-45d-30p.tdt"));
     }
 }
 
