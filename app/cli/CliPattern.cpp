@@ -186,6 +186,9 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
     return request;
 }
 
+// The highest line count the line count field passes.
+const double kMostStoredLines = 1000.0;
+
 // Sets the fields that describe the tile through the same commands the
 // window's user would give.
 void ApplySettings(Maker& maker, const XPatternSettings& settings) {
@@ -194,7 +197,19 @@ void ApplySettings(Maker& maker, const XPatternSettings& settings) {
     maker.Choose(km::kImageKind, "--density", km::kImageKindEntries,
                  std::to_string(settings.imageKind));
     if (!settings.lineCount.IsEmpty()) {
-        maker.Type(km::kLineCount, "--lines", settings.lineCount.CStr(), kLineCountLimit);
+        // The count achieved goes into the field as the window puts it
+        // there, which may take one character more than a user may type
+        // ("1000.0"); beyond the field's highest value it cannot be stored.
+        if (settings.lineCount.ToFloat() > kMostStoredLines) {
+            throw Refusal{Say("--lines: the tile found has ", "--lines: 找到的网纸为 ") +
+                              std::string(settings.lineCount.CStr()) +
+                              Say(" L, more than a tone data file holds (1000); ask for fewer "
+                                  "lines",
+                                  " 线，超过网纸文件可容纳的 1000 线；请指定较少的线数"),
+                          kExitUsage};
+        }
+        maker.Type(km::kLineCount, "--lines", settings.lineCount.CStr(),
+                   static_cast<size_t>(settings.lineCount.Length()));
     }
     std::string density = std::to_string(settings.densityTo);
     if (settings.densityFrom != settings.densityTo ||

@@ -42,6 +42,10 @@ TEST(CliPatternTest, WritesWhatMakeWritesWithTheSameFields) {
         {{"stipple", "--dot", "5", "--density", "0-60", "--gradient", "horizontal", "--length",
           "200", "--dpi", "300"},
          {"--expression", "stipple", "--image-kind", "shading", "--density", "0-60"}},
+        // The count achieved may take a character more than the field lets
+        // a user type; it is stored as the window stores it.
+        {{"lines", "--lines", "999.9", "--dpi", "2000", "--density", "30"},
+         {"--expression", "lines", "--lines", "1000", "--image-kind", "smear", "--density", "30"}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -117,6 +121,8 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         {{"screen", "--lines", "60", "--density", "10", "--name", "dots"}, "--name"},
         {{"screen", "--lines", "60", "--density", "10", "--size", "diagonal"}, "--size"},
         {{"screen", "--lines", "60", "--density", "10", "--thumbnail", "missing.bmp"}, "missing"},
+        {{"screen", "--lines", "999", "--dpi", "2000", "--tolerance", "5", "--density", "30"},
+         "1028.5 L, more than a tone data file holds"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
