@@ -150,21 +150,6 @@ void Split(const std::string& path, std::string& folder, std::string& name) {
     name = path.substr(cut + 1);
 }
 
-bool SameName(const std::string& name, const std::string& other) {
-#ifdef _WIN32
-    // Names differing in the case of letters name one file there.
-    if (name.size() != other.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char a = name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i];
-        const char b = other[i] >= 'A' && other[i] <= 'Z' ? other[i] - 'A' + 'a' : other[i];
-        if (a != b) return false;
-    }
-    return true;
-#else
-    return name == other;
-#endif
-}
-
 bool SameIdentity(const Facts& facts, const Facts& other) {
     return facts.identified && other.identified && facts.device == other.device &&
            facts.node == other.node;
@@ -201,6 +186,16 @@ std::string OutputRefusal(const std::string& path, const std::vector<std::string
     return std::string();
 }
 
+std::string NameKey(const std::string& path) {
+    std::string key = path;
+#ifdef _WIN32
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+#endif
+    return key;
+}
+
 bool SameFile(const std::string& path, const std::string& other) {
     const Facts facts = Examine(path);
     const Facts otherFacts = Examine(other);
@@ -210,7 +205,8 @@ bool SameFile(const std::string& path, const std::string& other) {
     std::string folder, name, otherFolder, otherName;
     Split(path, folder, name);
     Split(other, otherFolder, otherName);
-    return SameName(name, otherName) && SameIdentity(Examine(folder), Examine(otherFolder));
+    return NameKey(name) == NameKey(otherName) &&
+           SameIdentity(Examine(folder), Examine(otherFolder));
 }
 
 }  // namespace cli

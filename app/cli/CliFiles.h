@@ -20,6 +20,10 @@ std::string FolderRefusal(const std::string& path);
 // replaced) and none of the inputs, however the paths are spelled.
 std::string OutputRefusal(const std::string& path, const std::vector<std::string>& inputs);
 
+// The path as the system compares names: with Windows, letters of either
+// case are the same.
+std::string NameKey(const std::string& path);
+
 // True when the two paths name one file, however they are spelled: the same
 // file when both are there, the same name in the same folder when neither is.
 bool SameFile(const std::string& path, const std::string& other);

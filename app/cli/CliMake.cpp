@@ -48,10 +48,11 @@ int MakeOne(const Arguments& parsed, const std::string& input, FILE* out, FILE* 
             if (parsed.Flag("--repeat")) maker.SetRepeat();
             maker.Describe(parsed);
             if (maker.PitchWithoutResolution()) {
-                std::fprintf(err, "kelpmill-cli make: %s: %s\n", input.c_str(),
-                             Say("warning: the tone image has no resolution, so the cell pitch is "
-                                 "written as 0; give the resolution with --dpi N",
-                                 "警告: 网纸图像没有分辨率，网点间距写为 0；请用 --dpi N 指定分辨率"));
+                std::fprintf(
+                    err, "kelpmill-cli make: %s: %s\n", input.c_str(),
+                    Say("warning: the tone image has no resolution, so the cell pitch is "
+                        "written as 0; give the resolution with --dpi N",
+                        "警告: 网纸图像没有分辨率，网点间距写为 0；请用 --dpi N 指定分辨率"));
             }
             std::fprintf(out, "%s\n", maker.Write(parsed).c_str());
         } catch (Refusal& refusal) {
@@ -141,7 +142,7 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
     std::vector<std::string> clashes(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
         const std::string target = DefaultTarget(parsed, inputs[i]);
-        const auto found = targets.emplace(target, i);
+        const auto found = targets.emplace(NameKey(target), i);
         if (!found.second) {
             clashes[i] = inputs[i] + Say(": would be written to ", ": 会写入 ") + target +
                          Say(" as well as ", "，与 ") + inputs[found.first->second] +

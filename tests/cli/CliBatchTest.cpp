@@ -132,6 +132,33 @@ TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
     EXPECT_EQ(ReadWholeFile(bitmapNamedTdt), ReadWholeFile(inputs[1]));
 }
 
+// Where names that differ only in the case of letters are one file, two
+// tone images named so are one output too: the later one is refused rather
+// than both being reported while one file is left.
+TEST_F(CliBatch, NamesThatDifferOnlyInCaseAreOneOutputWhereTheSystemSaysSo) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    const std::string twin = folder / "twin";
+    MakeFolder(twin);
+    const std::string upper = twin + PathSeparator() + "A.bmp";
+    WriteWholeFile(upper, ReadWholeFile(inputs[1]));
+    const CliResult result = RunCli({"make", inputs[0], upper, "-d", into, "--jobs", "2"});
+#ifdef _WIN32
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, into + "/a.tdt\n");
+    EXPECT_TRUE(Contains(
+        result.err, upper + ": would be written to " + into + "/A.tdt as well as " + inputs[0]))
+        << result.err;
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt"}));
+    // The file left is the first tone image's.
+    ASSERT_EQ(RunCli({"make", inputs[0], "-o", folder / "alone.tdt"}).code, 0);
+    EXPECT_EQ(ReadWholeFile(into + PathSeparator() + "a.tdt"), ReadWholeFile(folder / "alone.tdt"));
+#else
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"A.tdt", "a.tdt"}));
+#endif
+}
+
 TEST_F(CliBatch, AnInterruptCancelsTheWholeBatchWithoutLeavingFiles) {
     const std::string into = folder / "out";
     MakeFolder(into);
