@@ -10,6 +10,10 @@
 #include "app/cli/KelpmillCli.h"
 #include "framework/XError.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace cli {
 
 namespace {
@@ -21,11 +25,27 @@ struct Outcome {
     Outcome& operator=(const Outcome&) = delete;
     ~Outcome() { Close(); }
 
-    // The files the piece prints into, made when it starts.
-    void Open() {
+    // The files the piece prints into, made when it starts; false, with
+    // neither open, when the system gives no more files.
+    bool TryOpen() {
         out = std::tmpfile();
-        err = std::tmpfile();
-        if (!out || !err) throw XError(XError::kGeneric);
+        err = out ? std::tmpfile() : nullptr;
+        if (out && err) return true;
+        Close();
+        return false;
+    }
+    void Open() {
+        if (!TryOpen()) throw XError(XError::kGeneric);
+    }
+    // Closes the files underneath without flushing them, in a worker
+    // process that shares them with the batch (nothing is buffered then:
+    // workers start right after a flush).
+    void Release() {
+#ifndef _WIN32
+        if (out) close(fileno(out));
+        if (err) close(fileno(err));
+#endif
+        out = err = nullptr;
     }
     void Close() {
         if (out) std::fclose(out);
@@ -112,7 +132,17 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                 if (!cancelled) ProgressStep();  // the work just ended: no interrupt is pending
             }
         } else {
-            Workers workers(work, commandLine);
+            // A worker process has the files of every report waiting in
+            // this one; it lets go of all but its own, so that where few
+            // files may be open it still has room for its tone image.
+            const Workers::Work inWorker = [&outcomes, &work](size_t index, FILE* jobOut,
+                                                              FILE* jobErr) {
+                for (size_t i = 0; i < outcomes.size(); ++i) {
+                    if (i != index) outcomes[i].Release();
+                }
+                return work(index, jobOut, jobErr);
+            };
+            Workers workers(inWorker, commandLine);
             size_t started = 0;
             // An update of the bar, where an interrupt or termination of
             // the batch shows.
@@ -133,7 +163,13 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                 while (!cancelled && started < count && started < next + kMostAhead &&
                        workers.Running() < static_cast<size_t>(jobs)) {
                     Outcome& outcome = outcomes[started];
-                    outcome.Open();
+                    if (!outcome.TryOpen()) {
+                        // The reports waiting to be shown hold the files
+                        // the process may open; again when running work
+                        // has ended and its report was shown.
+                        if (workers.Running() == 0) throw XError(XError::kGeneric);
+                        break;
+                    }
                     if (commandLine(started).empty()) {
                         outcome.code = work(started, outcome.out, outcome.err);
                         ++started;

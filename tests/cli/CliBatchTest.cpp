@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#else
+#include <sys/resource.h>
 #endif
 
 #include "../app/AppTestSupport.h"
@@ -158,6 +160,39 @@ TEST_F(CliBatch, NamesThatDifferOnlyInCaseAreOneOutputWhereTheSystemSaysSo) {
     EXPECT_EQ(ListNames(into), (std::vector<std::string>{"A.tdt", "a.tdt"}));
 #endif
 }
+
+#ifndef _WIN32
+// Each report waits in a file of its own until the ones before it are shown.
+// When the process may open few files, a long batch behind a slow first
+// tone image waits for running work instead of failing with every file
+// made and none reported.
+TEST_F(CliBatch, FewFileHandlesStillReportEveryFileInOrder) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    std::vector<std::string> args = {"make", folder / "slow.bmp"};
+    WriteGreyBitmap(args.back(), 2000, 2000, 11811, [](int32_t x, int32_t y) {
+        return static_cast<uint8_t>((x * 2654435761u) ^ (y * 40503u) ^ (x * y));
+    });
+    std::string expected = into + "/slow.tdt\n";
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        args.push_back(folder / (name + ".bmp"));
+        WriteWholeFile(args.back(), ReadWholeFile(inputs[0]));
+        expected += into + "/" + name + ".tdt\n";
+    }
+    args.insert(args.end(), {"-d", into, "--jobs", "4"});
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit few = saved;
+    few.rlim_cur = static_cast<rlim_t>(ListNames("/proc/self/fd").size() + 24);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    const CliResult result = RunCli(args);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(ListNames(into).size(), 41u);
+}
+#endif
 
 TEST_F(CliBatch, AnInterruptCancelsTheWholeBatchWithoutLeavingFiles) {
     const std::string into = folder / "out";
