@@ -66,28 +66,11 @@ int MakeOne(const Arguments& parsed, const std::string& input, FILE* out, FILE* 
     return kExitOk;
 }
 
-// The name of the file at the path, without its folders.
-std::string BaseName(const std::string& path) {
-#ifdef _WIN32
-    const size_t slash = path.find_last_of("/\\:");
-#else
-    const size_t slash = path.rfind('/');
-#endif
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Where the tone image's file is written by default: its name with the
-// extension the command handler gives it, in -d or the current folder.
+// Where the tone image's file is written by default: its default name in -d
+// or the current folder.
 std::string DefaultTarget(const Arguments& parsed, const std::string& input) {
-    std::string bytes;
-    const std::string name = BaseName(input);
-    if (!FromUtf8(name, kSystem, bytes)) bytes = name;
-    XString target;
-    XKMCommand::MakeDefaultFileName(XString(bytes.data(), static_cast<int32_t>(bytes.size())),
-                                    target);
-    const std::string utf8 =
-        ToUtf8(std::string(target.CStr(), static_cast<size_t>(target.Length())), kSystem);
-    return parsed.Has("-d") ? InFolder(parsed.Value("-d"), utf8) : utf8;
+    const std::string name = DefaultName(input);
+    return parsed.Has("-d") ? InFolder(parsed.Value("-d"), name) : name;
 }
 
 int Usage(FILE* err, const std::string& problem) {

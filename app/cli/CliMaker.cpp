@@ -59,6 +59,7 @@ void Maker::Run(int32_t id, void* argument) {
 
 void Maker::Import(int32_t id, const std::string& path) {
     UseInput(path);
+    if (id == km::kImportTone) toneInput = path;
     std::unique_ptr<XFile> file(NewFile(path));
     try {
         Run(id, file.get());
@@ -196,9 +197,46 @@ bool Maker::PitchWithoutResolution() {
 }
 
 std::string Maker::DefaultOutput() {
+#ifndef _WIN32
+    // The command handler finds the extension by the rules of the window's
+    // code page, where a UTF-8 name may hide its dot inside a character.
+    if (!toneInput.empty()) return DefaultName(toneInput);
+#endif
     XString name;
     command.Command(km::kDefaultFileName, &name);
     return ToUtf8(std::string(name.CStr(), static_cast<size_t>(name.Length())), kSystem);
+}
+
+namespace {
+
+// The name of the file at the path, without its folders.
+std::string BaseName(const std::string& path) {
+#ifdef _WIN32
+    const size_t slash = path.find_last_of("/\\:");
+#else
+    const size_t slash = path.rfind('/');
+#endif
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string DefaultName(const std::string& input) {
+    const std::string name = BaseName(input);
+#ifdef _WIN32
+    std::string bytes;
+    if (!FromUtf8(name, kSystem, bytes)) bytes = name;
+    XString target;
+    XKMCommand::MakeDefaultFileName(XString(bytes.data(), static_cast<int32_t>(bytes.size())),
+                                    target);
+    return ToUtf8(std::string(target.CStr(), static_cast<size_t>(target.Length())), kSystem);
+#else
+    // No byte of a UTF-8 character is a dot, so the last dot is the one.
+    const size_t dot = name.rfind('.');
+    XString extension;
+    XKMCommand::MakeDefaultFileName(XString(), extension);
+    return name.substr(0, dot) + extension.CStr();
+#endif
 }
 
 std::string WhatItIs(FileKind kind) {

@@ -103,6 +103,7 @@ class Maker {
     XHeadlessInterface* ui;  // owned by the command
     CliCommand command;
     std::vector<std::string> inputs;
+    std::string toneInput;          // the tone image's path, when one was imported
     XString shown;                  // the program's text of the last refusal
     bool refusedNotBitmap = false;  // the last refusal was "not a BMP file"
 };
@@ -138,6 +139,10 @@ std::string WhatItIs(FileKind kind);
 
 // The path of the file name inside the folder.
 std::string InFolder(const std::string& folder, const std::string& name);
+
+// The name of the tone data file made from the tone image at the path: its
+// name without folders, the extension replaced by the tone data file's.
+std::string DefaultName(const std::string& input);
 
 // Prints the refusal (a cancellation quietly) and returns its exit code.
 int Report(FILE* err, const char* subcommand, const Refusal& refusal);

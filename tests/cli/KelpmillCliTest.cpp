@@ -323,6 +323,35 @@ TEST_F(Cli, JsonStaysValidForPathsThatAreNotUtf8) {
     }
 }
 
+// File names here are UTF-8, whose characters never hold a byte that looks
+// like a dot: the default name drops what follows the last dot of the name
+// as it is, also where the bytes before it would pair with it in GBK.
+TEST_F(Cli, DefaultNamesOfUtf8NamesDropTheLastExtension) {
+    StWorkingFolder inside(folder.Path());
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {{"\xe5\x90\x8d.bmp", "\xe5\x90\x8d.tdt"},       // 名.bmp
+                 {"a.\xe5\x90\x8d.bmp", "a.\xe5\x90\x8d.tdt"},   // a.名.bmp
+                 {"\xe7\xbd\x91 x.bmp", "\xe7\xbd\x91 x.tdt"}};  // 网 x.bmp
+    std::string batch;
+    std::vector<std::string> args = {"make"};
+    for (const auto& c : cases) {
+        WriteWholeFile(c.input, ReadWholeFile(tone));
+        const Result made = RunCli({"make", c.input});
+        EXPECT_EQ(made.code, 0) << made.err;
+        EXPECT_EQ(made.out, std::string(c.output) + "\n");
+        EXPECT_TRUE(FileExists(c.output)) << c.output;
+        args.push_back(c.input);
+        batch += std::string("out/") + c.output + "\n";
+    }
+    ASSERT_EQ(mkdir("out", 0777), 0);
+    args.insert(args.end(), {"-d", "out"});
+    const Result made = RunCli(args);
+    EXPECT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(made.out, batch);
+}
+
 // What is at the path, as lstat sees it.
 mode_t KindAt(const std::string& path) {
     struct stat info;
