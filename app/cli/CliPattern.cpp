@@ -315,7 +315,10 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
             }
         }
         const std::string output = maker.Write(parsed);
+        // The file is made: it is reported whatever becomes of the bitmap.
+        std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
         if (parsed.Has("--bmp")) {
+            std::fflush(out);
             try {
                 WriteBitmap(parsed.Value("--bmp"), maker.Command().ToneImage(),
                             PixelsPerMetre(request.resolution));
@@ -323,7 +326,6 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
                 return ReportError(err, "pattern", parsed.Value("--bmp"), error);
             }
         }
-        std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
     } catch (const Refusal& refusal) {
         return Report(err, "pattern", refusal);
     }

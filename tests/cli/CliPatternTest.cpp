@@ -178,6 +178,25 @@ TEST(CliPatternTest, BitmapThatIsTheToneDataFileIsRefused) {
     }
 }
 
+// The tone data file is written first; when the bitmap then fails, the
+// file that was made is still reported beside the failure.
+TEST(CliPatternTest, ABitmapThatFailsLeavesTheToneDataFileReported) {
+    TempFolder folder;
+    const std::string tdt = folder / "tile.tdt";
+    const std::string bitmap = folder / ("missing" + std::string(PathSeparator()) + "tile.bmp");
+    const CliResult result = RunCli(
+        {"pattern", "screen", "--lines", "60", "--density", "30", "-o", tdt, "--bmp", bitmap});
+    EXPECT_EQ(1, result.code);
+    EXPECT_EQ(
+        "screen 59.8 L at 45.00 deg (asked 60 L at 45 deg), round, density 30%, tile 71 x 71, "
+        "600 dpi: " +
+            tdt + "\n",
+        result.out);
+    EXPECT_TRUE(Contains(result.err, bitmap + ": ")) << result.err;
+    EXPECT_TRUE(FileExists(tdt));
+    EXPECT_FALSE(FileExists(bitmap));
+}
+
 // make --thumbnail auto: the catalogue picture is the tone's top-left
 // corner, a small tone repeated.
 TEST(CliPatternTest, MakeCutsTheThumbnailFromTheTone) {
