@@ -196,6 +196,13 @@ std::string NameKey(const std::string& path) {
     return key;
 }
 
+std::string FileKey(const std::string& path) {
+    const Facts facts = Examine(path);
+    if (!facts.identified) return NameKey(path);
+    // No name starts with this byte.
+    return "\x01" + std::to_string(facts.device) + ":" + std::to_string(facts.node);
+}
+
 bool SameFile(const std::string& path, const std::string& other) {
     const Facts facts = Examine(path);
     const Facts otherFacts = Examine(other);

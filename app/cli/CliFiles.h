@@ -24,6 +24,10 @@ std::string OutputRefusal(const std::string& path, const std::vector<std::string
 // case are the same.
 std::string NameKey(const std::string& path);
 
+// What tells the file at the path from others: the file itself when it is
+// there (reached through links), else its name as NameKey gives it.
+std::string FileKey(const std::string& path);
+
 // True when the two paths name one file, however they are spelled: the same
 // file when both are there, the same name in the same folder when neither is.
 bool SameFile(const std::string& path, const std::string& other);

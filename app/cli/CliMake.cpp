@@ -118,14 +118,15 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
     }
     if (inputs.size() == 1) return MakeOne(parsed, inputs[0], out, err);
 
-    // Two tone images of the same name would race for one output (the later
-    // one is refused), and an output that is one of the inputs would be
-    // replaced while it is read (refused as in a run of its own).
+    // Two tone images of the same name, or whose outputs are one file
+    // through a link, would race for one output (the later one is refused),
+    // and an output that is one of the inputs would be replaced while it is
+    // read (refused as in a run of its own).
     std::map<std::string, size_t> targets;
     std::vector<std::string> clashes(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) {
         const std::string target = DefaultTarget(parsed, inputs[i]);
-        const auto found = targets.emplace(NameKey(target), i);
+        const auto found = targets.emplace(FileKey(target), i);
         if (!found.second) {
             clashes[i] = inputs[i] + Say(": would be written to ", ": 会写入 ") + target +
                          Say(" as well as ", "，与 ") + inputs[found.first->second] +

@@ -7,6 +7,7 @@
 #include <direct.h>
 #else
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "../app/AppTestSupport.h"
@@ -162,6 +163,22 @@ TEST_F(CliBatch, NamesThatDifferOnlyInCaseAreOneOutputWhereTheSystemSaysSo) {
 }
 
 #ifndef _WIN32
+// An output that exists is one file however it is reached: a link among the
+// targets that leads to another target makes those two one output.
+TEST_F(CliBatch, TargetsThatAreOneFileThroughALinkAreOneOutput) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    WriteWholeFile(into + "/b.tdt", {'o', 'l', 'd'});
+    ASSERT_EQ(symlink("b.tdt", (into + "/a.tdt").c_str()), 0);
+    const CliResult result = RunCli({"make", inputs[0], inputs[1], "-d", into, "--jobs", "2"});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, into + "/a.tdt\n");
+    EXPECT_TRUE(Contains(result.err, inputs[1] + ": would be written to " + into + "/b.tdt"))
+        << result.err;
+    ASSERT_EQ(RunCli({"make", inputs[0], "-o", folder / "alone.tdt"}).code, 0);
+    EXPECT_EQ(ReadWholeFile(into + "/b.tdt"), ReadWholeFile(folder / "alone.tdt"));
+}
+
 // Each report waits in a file of its own until the ones before it are shown.
 // When the process may open few files, a long batch behind a slow first
 // tone image waits for running work instead of failing with every file
