@@ -147,13 +147,15 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const auto commandLine = [&](size_t index) {
         std::vector<std::string> line;
         if (!clashes[index].empty()) return line;
-        line = {"make", inputs[index]};
+        line = {"make"};
         for (const auto& value : parsed.values) {
             if (value.first == "--jobs") continue;
             line.push_back(value.first);
             line.push_back(value.second);
         }
         for (const auto& flag : parsed.flags) line.push_back(flag.first);
+        line.push_back("--");  // the tone image may be named like an option
+        line.push_back(inputs[index]);
         return line;
     };
     return Batch::Run(inputs.size(), jobs, one, commandLine, out, err,

@@ -24,8 +24,9 @@ struct Arguments {
 };
 
 // Splits args into options (each name in valued takes a value, as the next
-// argument or after "="), flags (names in flags) and positional arguments.
-// False, with a message in problem, for an unknown option or a missing value.
+// argument or after "="), flags (names in flags) and positional arguments;
+// after "--" every argument is positional. False, with a message in problem,
+// for an unknown option, a missing value or an option given twice.
 bool ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& valued,
                     const std::vector<std::string>& flagNames, Arguments& parsed,
                     std::string& problem);

@@ -137,6 +137,11 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<std:
                     std::string& problem) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--") {
+            // Everything after "--" is a file, also a name that begins with "-".
+            parsed.positional.insert(parsed.positional.end(), args.begin() + i + 1, args.end());
+            break;
+        }
         if (arg.size() < 2 || arg[0] != '-') {
             parsed.positional.push_back(arg);
             continue;
@@ -154,6 +159,12 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<std:
         for (const std::string& option : valued) {
             if (option != name) continue;
             known = true;
+            if (parsed.Has(name)) {
+                // A script that says two things must not have one of them
+                // quietly dropped.
+                problem = name + Say(" is given more than once", " 指定了多次");
+                return false;
+            }
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
                     problem = name + Say(" needs a value", " 需要一个值");
@@ -235,6 +246,7 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err) {
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     for (const std::string& arg : rest) {
+        if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
             std::fputs(help, out);
             return kExitOk;

@@ -131,6 +131,21 @@ TEST_F(Cli, DefaultOutputIsTheImportedNameInTheCurrentFolder) {
     std::remove("dots.tdt");
 }
 
+TEST_F(Cli, FilesNamedLikeOptionsFollowADoubleDash) {
+    const std::string dashed = folder / "-h.bmp";
+    WriteGreyBitmap(dashed, 19, 37, 11811, Pattern);
+    const StWorkingFolder here(folder.Path());
+    Result made = RunCli({"make", "--name", "n", "--", "-h.bmp", "--help"});
+    EXPECT_EQ(made.code, 1) << "--help after -- is a file, and it does not exist";
+    EXPECT_EQ(made.out, "-h.tdt\n");
+    EXPECT_TRUE(Contains(made.err, "--help: ")) << made.err;
+    EXPECT_TRUE(FileExists(folder / "-h.tdt"));
+    made = RunCli({"make", "-d", ".", "--jobs", "2", "--", "-h.bmp", "dots.bmp"});
+    EXPECT_EQ(made.code, 0) << made.err;
+    Result shown = RunCli({"inspect", "--json", "--", "-h.tdt"});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+}
+
 TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
     const std::string notBitmap = folder / "notes.bmp";
     WriteWholeFile(notBitmap, {'h', 'i'});
@@ -167,6 +182,9 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
         {{"inspect", tone}, 1, "kelpmill-cli"},
         {{"inspect", folder / "missing.tdt"}, 1, "missing.tdt: "},
         {{"extract", tone, "--item", "113", "-o", out}, 2, "111 or 112"},
+        {{"make", tone, "-o", out, "-o", folder / "y.tdt"}, 2, "-o is given more than once"},
+        {{"make", tone, "--name=a", "--name", "b", "-o", out}, 2, "--name is given more than once"},
+        {{"make", "--", "--bogus", "-o", out}, 1, "--bogus: "},  // a file, not an option
     };
     for (const Case& c : cases) {
         Result result = RunCli(c.args);
