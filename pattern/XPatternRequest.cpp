@@ -35,7 +35,9 @@ XPatternRequest::Problem XPatternRequest::Check() const {
             return kBadLines;
         }
     }
-    if ((kind == kScreen || kind == kLines) && !Finite(angle)) return kBadAngle;
+    if ((kind == kScreen || kind == kLines) && (!Finite(angle) || std::fabs(angle) > kMostAngle)) {
+        return kBadAngle;
+    }
     if (kind == kScreen && (shape < kRound || shape > kEllipse)) return kBadShape;
     if (densityFrom < 0 || densityFrom > 100 || densityTo < 0 || densityTo > 100) {
         return kBadDensity;

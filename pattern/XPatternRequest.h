@@ -28,7 +28,7 @@ struct XPatternRequest {
         kFine = 0,
         kBadKind,
         kBadLines,  // line count out of range for the kind and resolution
-        kBadAngle,  // not a finite number
+        kBadAngle,  // not a finite number, or more than a turn either way
         kBadShape,
         kBadDensity,     // outside 0 to 100
         kBadGradient,    // unknown gradient, or a range without a gradient
@@ -46,6 +46,9 @@ struct XPatternRequest {
     static constexpr int32_t kLargestDot = 256;
     // The line count field holds at most five characters ("999.9").
     static constexpr double kMostLines = 999.9;
+    // Angles are taken within one turn either way; beyond that the lattice
+    // search loses the precision it needs to find the screen.
+    static constexpr double kMostAngle = 360.0;
 
     Kind kind = kScreen;
     double lines = 60.0;       // lines per inch: screen, lines; grain size for sand

@@ -57,7 +57,7 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
                        : "--lines: a period needs at least two pixels (lines <= resolution / 2), "
                          "and the line count is at most 999.9";
         case XPatternRequest::kBadAngle:
-            return "--angle: not a finite number of degrees";
+            return "--angle: degrees from -360 to 360";
         case XPatternRequest::kBadDensity:
             return "--density: percents from 0 to 100";
         case XPatternRequest::kBadGradient:

@@ -431,6 +431,8 @@ TEST(XPatternGeneratorTest, BadRequestsAreRefused) {
         {[](XPatternRequest& r) { r.lines = 301; }, XPatternRequest::kBadLines},
         {[](XPatternRequest& r) { r.lines = std::nan(""); }, XPatternRequest::kBadLines},
         {[](XPatternRequest& r) { r.angle = HUGE_VAL; }, XPatternRequest::kBadAngle},
+        {[](XPatternRequest& r) { r.angle = 1e308; }, XPatternRequest::kBadAngle},
+        {[](XPatternRequest& r) { r.angle = -360.5; }, XPatternRequest::kBadAngle},
         {[](XPatternRequest& r) { r.SetDensity(101); }, XPatternRequest::kBadDensity},
         {[](XPatternRequest& r) { r.densityFrom = -1; }, XPatternRequest::kBadDensity},
         {[](XPatternRequest& r) { r.densityFrom = 10; }, XPatternRequest::kBadGradient},
