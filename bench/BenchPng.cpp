@@ -18,6 +18,7 @@
 
 #include "Bench.h"
 #include "BenchFiles.h"
+#include "BenchTones.h"
 #include "imaging/XImage.h"
 #include "tonefile/XFile.h"
 #include "tonefile/XImageDecoder.h"
@@ -133,38 +134,12 @@ bool WriteRgbPng(const std::string& path) {
     return WritePng(path, true);
 }
 
-void Little(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
+// The same screen as an 8-bit grey bitmap without a resolution, as the PNG
+// files have none.
 bool WriteBitmap(const std::string& path) {
-    const uint32_t pixelOffset = 14 + 40 + 256 * 4;
-    const uint32_t rowBytes = kSide;  // a multiple of 4
-    std::vector<uint8_t> head = {'B', 'M'};
-    Little(head, pixelOffset + rowBytes * kSide, 4);
-    Little(head, 0, 4);
-    Little(head, pixelOffset, 4);
-    Little(head, 40, 4);
-    Little(head, kSide, 4);
-    Little(head, kSide, 4);
-    Little(head, 1, 2);  // planes
-    Little(head, 8, 2);  // bits per pixel
-    Little(head, 0, 4);  // no compression
-    Little(head, 0, 4);  // image size
-    Little(head, 0, 4);  // pixels per metre
-    Little(head, 0, 4);
-    Little(head, 256, 4);  // colours used
-    Little(head, 0, 4);
-    for (uint32_t i = 0; i < 256; i++) Little(head, i * 0x010101, 4);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
-    std::vector<uint8_t> row(rowBytes);
-    for (int32_t y = kSide - 1; y >= 0 && ok; y--) {  // bottom row first
-        for (int32_t x = 0; x < kSide; x++) row[x] = Grey(x, y);
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-    }
-    return std::fclose(f) == 0 && ok;
+    return WriteGreyBmpRows(path, kSide, kSide, 0, [](uint32_t y, uint8_t* greys) {
+        for (int32_t x = 0; x < kSide; x++) greys[x] = Grey(x, static_cast<int32_t>(y));
+    });
 }
 
 // One import in this process, as the command does it; prints the peak

@@ -44,12 +44,11 @@ void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-bool WriteGreyBmp(const std::string& path, const XImage& image) {
-    const uint32_t width = static_cast<uint32_t>(image.bounds.right - image.bounds.left);
-    const uint32_t height = static_cast<uint32_t>(image.bounds.bottom - image.bounds.top);
+bool WriteGreyBmpRows(const std::string& path, uint32_t width, uint32_t height,
+                      uint32_t pixelsPerMetre,
+                      const std::function<void(uint32_t y, uint8_t* greys)>& greysOfRow) {
     const uint32_t rowBytes = (width + 3) / 4 * 4;
     const uint32_t offset = 14 + 40 + 256 * 4;
-    const uint32_t pixelsPerMetre = 23622;  // 600 dpi
     std::vector<uint8_t> head;
     head.push_back('B');
     head.push_back('M');
@@ -71,12 +70,21 @@ bool WriteGreyBmp(const std::string& path, const XImage& image) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     bool written = std::fwrite(head.data(), 1, head.size(), file) == head.size();
-    // The image holds ink; the bitmap holds grey, rows from the bottom.
     std::vector<uint8_t> row(rowBytes, 0);
     for (uint32_t y = height; written && y-- > 0;) {
-        const uint8_t* ink = image.PixelAt(0, static_cast<int32_t>(y));
-        for (uint32_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(255 - ink[x]);
+        greysOfRow(y, row.data());
         written = std::fwrite(row.data(), 1, rowBytes, file) == rowBytes;
     }
     return std::fclose(file) == 0 && written;
+}
+
+bool WriteGreyBmp(const std::string& path, const XImage& image) {
+    const uint32_t width = static_cast<uint32_t>(image.bounds.right - image.bounds.left);
+    const uint32_t height = static_cast<uint32_t>(image.bounds.bottom - image.bounds.top);
+    const uint32_t pixelsPerMetre = 23622;  // 600 dpi
+    // The image holds ink; the bitmap holds grey.
+    return WriteGreyBmpRows(path, width, height, pixelsPerMetre, [&](uint32_t y, uint8_t* greys) {
+        const uint8_t* ink = image.PixelAt(0, static_cast<int32_t>(y));
+        for (uint32_t x = 0; x < width; ++x) greys[x] = static_cast<uint8_t>(255 - ink[x]);
+    });
 }
