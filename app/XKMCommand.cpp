@@ -32,7 +32,6 @@ const char kPreferenceFile[] = "KelpmillPref";
 
 const int32_t kToneImageLimit = 30000;
 const int32_t kThumbnailLimit = 48;
-const double kLineCountLimit = 1000.0;
 const int32_t kDensityLimit = 100;
 const int32_t kInitialSize = 3;
 const char kInitialLineCount[] = "50.0";
@@ -295,7 +294,7 @@ void XKMCommand::Validate() {
         if (!text.IsEmpty()) {
             bool ok = false;
             const double value = text.ToFloat(&ok);
-            if (!ok || !(value <= kLineCountLimit)) XKMError::Throw(XKMError::kBadLineCount);
+            if (!ok || !(value <= kMostLineCount)) XKMError::Throw(XKMError::kBadLineCount);
             // The number is normalised in single precision: 60.15 becomes
             // 60.2, as the float nearest to it lies above the half.
             text.FromFloat(static_cast<float>(value), "%.1f");

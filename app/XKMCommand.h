@@ -19,6 +19,9 @@ class XKMCommand : public XCommand {
   public:
     // Field forms of the density controls.
     enum DensityForm { kNoDensity = 0, kSingleDensity = 1, kDensityRange = 2 };
+    // The highest line count the line count field passes, as a tone data
+    // file holds it.
+    static constexpr double kMostLineCount = 1000.0;
 
     // A tone image made by the program itself (command km::kAdoptTone): the
     // handler takes the image's pixels over, leaving it empty, and treats

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/XKMCommand.h"
+#include "framework/XError.h"
 #include "pattern/XPatternGenerator.h"
+#include "tonefile/XResolution.h"
 
 namespace {
 
@@ -74,6 +77,22 @@ bool ParseInt(const XString& text, int32_t lowest, int32_t highest, int32_t& val
     if (!ParseWhole(text, lowest, highest, parsed)) return false;
     value = static_cast<int32_t>(parsed);
     return true;
+}
+
+// Whether the line count the request achieves, which goes into the main
+// window's line count field, is one that field passes. Near its highest
+// value the closest lattice may lie a little above what was asked.
+bool FitsTheLineCountField(const XPatternRequest& request) {
+    XPatternReport report;
+    try {
+        XPatternGenerator::Plan(request, report);
+    } catch (const XError&) {
+        return true;  // making the tile says what goes wrong
+    }
+    XPatternSettings settings;
+    XPatternGenerator::Settings(request, report, settings);
+    return settings.lineCount.IsEmpty() ||
+           settings.lineCount.ToFloat() <= XKMCommand::kMostLineCount;
 }
 
 }  // namespace
@@ -145,8 +164,8 @@ int32_t XKMPatternForm::Read(const XKMPatternFields& fields, XPatternRequest& re
         }
         made.repeat = fields.repeat;
     }
-    if (!ParseInt(fields.resolution, XPatternRequest::kLowestResolution,
-                  XPatternRequest::kHighestResolution, made.resolution)) {
+    if (!ParseInt(fields.resolution, XResolution::kLowest, XResolution::kHighest,
+                  made.resolution)) {
         return kResolution;
     }
     if (Applies(fields, kSeed)) {
@@ -175,6 +194,7 @@ int32_t XKMPatternForm::Read(const XKMPatternFields& fields, XPatternRequest& re
         default:
             return kKind;
     }
+    if (!FitsTheLineCountField(made)) return kLines;
     request = made;
     return 0;
 }
@@ -184,8 +204,15 @@ void XKMPatternForm::Refusal(int32_t field, XString& text) {
     for (const FieldName& entry : kFieldNames) {
         if (entry.field == field) name = entry.name;
     }
-    char line[64];
-    std::snprintf(line, sizeof line, "请输入正确的%s。", name);
+    // The resolution's range is the same wherever a resolution is given, so
+    // the refusal tells it.
+    char range[64] = "";
+    if (field == kResolution) {
+        std::snprintf(range, sizeof range, "（%d 至 %d 的整数）", int(XResolution::kLowest),
+                      int(XResolution::kHighest));
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "请输入正确的%s%s。", name, range);
     text = line;
 }
 

@@ -74,8 +74,9 @@ class XKMPatternForm {
     // Whether the field means something with these values; the dialog
     // disables the others.
     static bool Applies(const XKMPatternFields& fields, int32_t field);
-    // Turns the fields into a request. Returns 0 when it can be made, else
-    // the field the user must correct.
+    // Turns the fields into a request. Returns 0 when it can be made and its
+    // tile described in the main window's fields, else the field the user
+    // must correct.
     static int32_t Read(const XKMPatternFields& fields, XPatternRequest& request);
     // The refusal that names a field to correct.
     static void Refusal(int32_t field, XString& text);

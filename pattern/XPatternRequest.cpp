@@ -26,7 +26,7 @@ std::string Number(double value) {
 
 XPatternRequest::Problem XPatternRequest::Check() const {
     if (kind < kScreen || kind > kStipple) return kBadKind;
-    if (resolution < kLowestResolution || resolution > kHighestResolution) return kBadResolution;
+    if (!XResolution::IsAllowed(resolution)) return kBadResolution;
     if (kind == kScreen || kind == kLines || kind == kSand) {
         // Screens and lines need at least two pixels per period to show one;
         // a grain needs at least one.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tonefile/XResolution.h"
+
 class XString;
 
 // What the tone pattern generator is asked to draw. Every field has a value a
@@ -33,7 +35,7 @@ struct XPatternRequest {
         kBadDensity,     // outside 0 to 100
         kBadGradient,    // unknown gradient, or a range without a gradient
         kBadLength,      // gradation length outside 1 to kLargestSide
-        kBadResolution,  // outside kLowestResolution to kHighestResolution
+        kBadResolution,  // outside the range of XResolution
         kBadMaxSize,     // outside 1 to kLargestSide, or below minSize
         kBadTolerance,   // negative or not a number
         kBadMatrix,
@@ -41,8 +43,6 @@ struct XPatternRequest {
     };
 
     static constexpr int32_t kLargestSide = 30000;  // the largest tone image side
-    static constexpr int32_t kLowestResolution = 10;
-    static constexpr int32_t kHighestResolution = 20000;
     static constexpr int32_t kLargestDot = 256;
     // The line count field holds at most five characters ("999.9").
     static constexpr double kMostLines = 999.9;

@@ -12,14 +12,13 @@
 #include "app/cli/CliText.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
+#include "tonefile/XResolution.h"
 #include "tonefile/XString.h"
 
 namespace cli {
 
 namespace {
 
-const int64_t kLowestResolution = 1;
-const int64_t kHighestResolution = 10000;
 const int64_t kMostJobs = 256;
 
 // Makes one tone data file from the tone image at the path.
@@ -30,7 +29,7 @@ int MakeOne(const Arguments& parsed, const std::string& input, FILE* out, FILE* 
             maker.Import(km::kImportTone, input);
             if (parsed.Has("--dpi")) {
                 maker.Command().UseResolution(static_cast<int32_t>(
-                    WholeNumber(parsed, "--dpi", kLowestResolution, kHighestResolution)));
+                    WholeNumber(parsed, "--dpi", XResolution::kLowest, XResolution::kHighest)));
             }
             if (parsed.Has("--thumbnail")) maker.SetThumbnail(parsed.Value("--thumbnail"));
             if (parsed.Has("--expression")) {
@@ -102,7 +101,7 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
     int jobs = Batch::Processors();
     try {
         if (parsed.Has("--dpi")) {
-            WholeNumber(parsed, "--dpi", kLowestResolution, kHighestResolution);
+            WholeNumber(parsed, "--dpi", XResolution::kLowest, XResolution::kHighest);
         }
         if (parsed.Has("--jobs"))
             jobs = static_cast<int>(WholeNumber(parsed, "--jobs", 1, kMostJobs));

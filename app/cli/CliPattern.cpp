@@ -15,6 +15,7 @@
 #include "framework/XError.h"
 #include "imaging/XImage.h"
 #include "pattern/XPatternGenerator.h"
+#include "tonefile/XResolution.h"
 
 namespace cli {
 
@@ -65,7 +66,8 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
         case XPatternRequest::kBadLength:
             return "--length: a gradation needs a length from 1 to 30000 pixels";
         case XPatternRequest::kBadResolution:
-            return "--dpi: from 10 to 20000 dots per inch";
+            return "--dpi: a whole number from " + std::to_string(XResolution::kLowest) + " to " +
+                   std::to_string(XResolution::kHighest);
         case XPatternRequest::kBadMaxSize:
             return "--max-size: from 1 to 30000 pixels, and not below --min-size";
         case XPatternRequest::kBadTolerance:
@@ -134,9 +136,8 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
             static_cast<int32_t>(WholeNumber(parsed, "--dot", 1, XPatternRequest::kLargestDot));
     }
     if (parsed.Has("--dpi")) {
-        request.resolution =
-            static_cast<int32_t>(WholeNumber(parsed, "--dpi", XPatternRequest::kLowestResolution,
-                                             XPatternRequest::kHighestResolution));
+        request.resolution = static_cast<int32_t>(
+            WholeNumber(parsed, "--dpi", XResolution::kLowest, XResolution::kHighest));
     }
     if (!parsed.Has("--density")) throw Usage("give the ink coverage with --density P or A-B");
     const std::string& density = parsed.Value("--density");

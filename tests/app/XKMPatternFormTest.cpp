@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/XKMPatternForm.h"
@@ -84,7 +85,20 @@ TEST(XKMPatternForm, FieldsBecomeTheRequest) {
     ASSERT_EQ(Form::Read(fields, request), 0);
     EXPECT_EQ(request.densityTo, 10);
     EXPECT_FALSE(request.repeat);
+
+    // The resolution takes the whole range a tone image may have.
+    fields.kind = 3;  // dither: no line count to limit it
+    for (const char* resolution : {"1", "10000"}) {
+        fields.resolution = resolution;
+        ASSERT_EQ(Form::Read(fields, request), 0) << resolution;
+        EXPECT_EQ(request.resolution, std::atoi(resolution));
+    }
 }
+
+// 请输入正确的分辨率（1 至 10000 的整数）。
+const char kResolutionRefusal[] =
+    "\xC7\xEB\xCA\xE4\xC8\xEB\xD5\xFD\xC8\xB7\xB5\xC4\xB7\xD6\xB1\xE6\xC2\xCA\xA3\xA8"
+    "1 \xD6\xC1 10000 \xB5\xC4\xD5\xFB\xCA\xFD\xA3\xA9\xA1\xA3";
 
 TEST(XKMPatternForm, BadValuesNameTheFieldToCorrect) {
     struct Case {
@@ -123,8 +137,12 @@ TEST(XKMPatternForm, BadValuesNameTheFieldToCorrect) {
              f.length = "30001";
          },
          Form::kLength, "\xC7\xEB\xCA\xE4\xC8\xEB\xD5\xFD\xC8\xB7\xB5\xC4\xB3\xA4\xB6\xC8\xA1\xA3" /* 请输入正确的长度。 */},
-        {"resolution", [](XKMPatternFields& f) { f.resolution = "9"; }, Form::kResolution,
-         "\xC7\xEB\xCA\xE4\xC8\xEB\xD5\xFD\xC8\xB7\xB5\xC4\xB7\xD6\xB1\xE6\xC2\xCA\xA1\xA3" /* 请输入正确的分辨率。 */},
+        {"resolution 0", [](XKMPatternFields& f) { f.resolution = "0"; }, Form::kResolution,
+         kResolutionRefusal},
+        {"resolution past the range", [](XKMPatternFields& f) { f.resolution = "10001"; },
+         Form::kResolution, kResolutionRefusal},
+        {"resolution 20000", [](XKMPatternFields& f) { f.resolution = "20000"; },
+         Form::kResolution, kResolutionRefusal},
         {"seed",
          [](XKMPatternFields& f) {
              f.kind = 4;
@@ -143,6 +161,35 @@ TEST(XKMPatternForm, BadValuesNameTheFieldToCorrect) {
         XString text;
         Form::Refusal(c.field, text);
         EXPECT_STREQ(text.CStr(), c.refusal) << c.what;
+    }
+}
+
+// The line count a tile achieves goes into the main window's line count
+// field; a request whose tile lies above what that field passes is refused by
+// its line count, however close the asked count is.
+TEST(XKMPatternForm, AnAchievedLineCountAboveTheFieldsLimitIsRefused) {
+    struct Case {
+        int32_t kind;  // 0 screen, 1 lines
+        const char* angle;
+        const char* resolution;
+        int32_t field;
+    };
+    const Case cases[] = {
+        {0, "15", "2000", Form::kLines},  // 1001.6 L
+        {1, "30", "2000", Form::kLines},  // 1003.1 L
+        {0, "15", "2400", Form::kLines},  // 1004.9 L
+        {0, "45", "2000", 0},             // 998.3 L
+        {1, "0", "2000", 0},              // 1000.0 L, the highest passed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.angle) + " deg at " + c.resolution);
+        XKMPatternFields fields;
+        fields.kind = c.kind;
+        fields.lines = "999.9";
+        fields.angle = c.angle;
+        fields.resolution = c.resolution;
+        XPatternRequest request;
+        EXPECT_EQ(Form::Read(fields, request), c.field);
     }
 }
 

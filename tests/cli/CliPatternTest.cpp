@@ -109,7 +109,7 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         {{"screen", "--lines", "60", "--density", "101"}, "0 to 100"},
         {{"screen", "--lines", "60", "--density", "10-20"}, "--gradient"},
         {{"screen", "--lines", "60", "--density", "10-20", "--gradient", "vertical"}, "--length"},
-        {{"screen", "--lines", "60", "--density", "10", "--dpi", "5"}, "--dpi"},
+        {{"screen", "--lines", "60", "--density", "10", "--dpi", "10001"}, "--dpi"},
         {{"screen", "--lines", "60", "--density", "10", "--angle", "nan"}, "--angle"},
         {{"screen", "--lines", "60", "--density", "10", "--shape", "star"}, "--shape"},
         {{"lines", "--lines", "60", "--density", "10", "--shape", "round"}, "does not apply"},
@@ -135,6 +135,37 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         EXPECT_TRUE(Contains(result.err, c.says)) << result.err;
         EXPECT_TRUE(ListNames(folder.Path()).empty());
     }
+}
+
+// make and pattern take the same resolutions and refuse others in the same words.
+TEST(CliPatternTest, MakeAndPatternShareOneResolutionRange) {
+    TempFolder folder;
+    WriteWholeFile(folder / "tile.bmp",
+                   ReadWholeFile(SourcePath("tests/data/bmp/valid/8bit-clrused16.bmp")));
+    for (const char* dpi : {"1", "10000"}) {
+        SCOPED_TRACE(dpi);
+        EXPECT_EQ(
+            RunCli({"pattern", "dither", "--density", "30", "--dpi", dpi, "-o", folder / "p.tdt"})
+                .code,
+            0);
+        EXPECT_EQ(RunCli({"make", folder / "tile.bmp", "--dpi", dpi, "-o", folder / "m.tdt"}).code,
+                  0);
+    }
+    for (const char* dpi : {"0", "10001", "20000"}) {
+        SCOPED_TRACE(dpi);
+        const std::string says =
+            std::string("--dpi: \"") + dpi + "\" is not a whole number from 1 to 10000\n";
+        const CliResult pattern =
+            RunCli({"pattern", "dither", "--density", "30", "--dpi", dpi, "-o", folder / "p2.tdt"});
+        EXPECT_EQ(pattern.code, 2);
+        EXPECT_EQ(pattern.err, "kelpmill-cli pattern: " + says);
+        const CliResult make =
+            RunCli({"make", folder / "tile.bmp", "--dpi", dpi, "-o", folder / "m2.tdt"});
+        EXPECT_EQ(make.code, 2);
+        EXPECT_EQ(make.err, "kelpmill-cli make: " + says);
+    }
+    EXPECT_FALSE(FileExists(folder / "p2.tdt"));
+    EXPECT_FALSE(FileExists(folder / "m2.tdt"));
 }
 
 // The tile's bitmap never takes the place of the tone data file, however
