@@ -356,7 +356,12 @@ void WImagePreview::OnDropFiles(HDROP drop) {
     } clear;
     WDropFiles files(drop);
     if (files.Count() == 1) {
-        files.GetName(0, droppedPath);
+        // A drop whose one name is empty or cannot be read (some desktops
+        // deliver such drops) names no file: it is ignored.
+        XString name;
+        files.GetName(0, name);
+        if (name.IsEmpty()) return;
+        droppedPath = name;
         NotifyParent(kFileDropped);
     } else if (files.Count() > 1) {
         if (gSeveralFilesRefusal) gSeveralFilesRefusal();

@@ -294,6 +294,18 @@ TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
               "\xCD\xEA\xB3\xC9\xB6\xE0\xCA\xFD\xB5\xC4\xCD\xBC\xCF\xF1\xB5\xC4\xC9\xE8\xD6\xC3"
               "\xA1\xA3");  // 完成多数的图像的设置。
     EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
+
+    // A drop whose one name is empty (the list ends at once) is ignored.
+    for (WImagePreview* preview : {tone, thumbnail}) {
+        HDROP empty = MakeDrop({""});
+        SendMessageA(preview->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(empty), 0);
+        DrainMessages();
+        EXPECT_EQ(GlobalSize(empty), 0u);  // released
+    }
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(tone->ImageWidth(), 64);
+    EXPECT_EQ(thumbnail->ImageWidth(), 48);
+    EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
 }
 
 // PNG files are dropped like bitmaps; a damaged one is refused with the
