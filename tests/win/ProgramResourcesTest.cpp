@@ -28,12 +28,12 @@ TEST(ProgramResourcesTest, MenuHoldsFileAndHelp) {
         const char* text;
     };
     const Entry file[] = {
-        {40007, "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1..."},  // 生成网纸图像...
-        {40001, "\xB5\xBC\xC8\xEB\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1..."},  // 导入网纸图像...
+        {40007, "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1...\tCtrl+N"},  // 生成网纸图像...
+        {40001, "\xB5\xBC\xC8\xEB\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1...\tCtrl+O"},  // 导入网纸图像...
         {40002,
-         "\xB5\xBC\xC8\xEB\xCB\xF5\xC2\xD4\xCD\xBC\xCD\xBC\xCF\xF1..."},  // 导入缩略图图像...
+         "\xB5\xBC\xC8\xEB\xCB\xF5\xC2\xD4\xCD\xBC\xCD\xBC\xCF\xF1...\tCtrl+T"},  // 导入缩略图图像...
         {0, ""},
-        {40003, "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCE\xC4\xBC\xFE..."},  // 生成网纸文件...
+        {40003, "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCE\xC4\xBC\xFE...\tCtrl+S"},  // 生成网纸文件...
         {0, ""},
         {40004, "\xCD\xCB\xB3\xF6(&X)"},  // 退出(&X)
     };
@@ -63,13 +63,22 @@ TEST(ProgramResourcesTest, ShortcutsReachTheMenuEntries) {
                               {FVIRTKEY | FCONTROL, 'T', 40002},
                               {FVIRTKEY | FCONTROL, 'S', 40003},
                               {FVIRTKEY | FCONTROL, 'N', 40007}};
+    HMENU menu = WWindow::LoadMenu(108);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         // The system may mark the last entry; only the key flags matter.
         EXPECT_EQ(entries[i].fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT), expected[i].fVirt);
         EXPECT_EQ(entries[i].key, expected[i].key);
         EXPECT_EQ(entries[i].cmd, expected[i].cmd);
+        // The menu entry shows the shortcut that reaches it, after a tab.
+        char text[80] = "";
+        GetMenuStringA(menu, entries[i].cmd, text, sizeof(text), MF_BYCOMMAND);
+        const std::string shown = text;
+        const std::string shortcut = std::string("\tCtrl+") + static_cast<char>(entries[i].key);
+        const size_t tab = shown.find('\t');
+        EXPECT_EQ(tab == std::string::npos ? "" : shown.substr(tab), shortcut) << shown;
     }
+    DestroyMenu(menu);
 }
 
 TEST(ProgramResourcesTest, CursorsAreMonochromeWithTheirHotSpots) {
