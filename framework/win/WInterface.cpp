@@ -7,22 +7,43 @@
 #include "framework/win/WWindow.h"
 #include "imaging/XControl.h"
 
+namespace {
+
+// The side of a saved window, fitted into the room there is: kept when it
+// fits, else the whole room.
+int64_t FittedSide(int32_t from, int32_t to, int64_t room) {
+    return std::min<int64_t>(int64_t(to) - from, room);
+}
+
+// The near edge that puts a side of this length inside low to high, as
+// close to where it was as it can be.
+int64_t FittedEdge(int32_t edge, int64_t length, int32_t low, int32_t high) {
+    return std::max<int64_t>(low, std::min<int64_t>(edge, int64_t(high) - length));
+}
+
+}  // namespace
+
 void WInterface::SetWindowBounds(const XRect& rect, bool maximize) {
     if (rect.IsEmpty()) return;
-    RECT desktop;
-    GetWindowRect(GetDesktopWindow(), &desktop);
+    // The screen may have changed since the rectangle was saved: it goes into
+    // the work area of the monitor it lies on, or of the nearest one.
+    const RECT saved{rect.left, rect.top, rect.right, rect.bottom};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT room;
+    if (GetMonitorInfoA(MonitorFromRect(&saved, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        room = monitor.rcWork;
+    } else {
+        GetWindowRect(GetDesktopWindow(), &room);
+    }
     // Saved rectangles come from a file; the sizes are taken in 64 bits so
     // that no stored value can overflow them.
-    const int64_t width =
-        std::min<int64_t>(int64_t(rect.right) - rect.left, int64_t(desktop.right) - desktop.left);
-    const int64_t height =
-        std::min<int64_t>(int64_t(rect.bottom) - rect.top, int64_t(desktop.bottom) - desktop.top);
-    int32_t x = rect.left < desktop.left ? 0 : rect.left;
-    int32_t y = rect.top < desktop.top ? 0 : rect.top;
-    if (int64_t(x) + kKeepVisible > desktop.right) x = desktop.right - kKeepVisible;
-    if (int64_t(y) + kKeepVisible > desktop.bottom) y = desktop.bottom - kKeepVisible;
-    window->SetBounds(
-        XRect(x, y, static_cast<int32_t>(x + width), static_cast<int32_t>(y + height)));
+    const int64_t width = FittedSide(rect.left, rect.right, int64_t(room.right) - room.left);
+    const int64_t height = FittedSide(rect.top, rect.bottom, int64_t(room.bottom) - room.top);
+    const int64_t x = FittedEdge(rect.left, width, room.left, room.right);
+    const int64_t y = FittedEdge(rect.top, height, room.top, room.bottom);
+    window->SetBounds(XRect(static_cast<int32_t>(x), static_cast<int32_t>(y),
+                            static_cast<int32_t>(x + width), static_cast<int32_t>(y + height)));
     if (maximize) window->SetMaximizeOnShow(true);
 }
 

@@ -14,15 +14,13 @@ class WWindow;
 // empty).
 class WInterface : public XInterface {
   public:
-    // Pixels of the window's top-left part that stay on the desktop.
-    static constexpr int32_t kKeepVisible = 200;
-
     explicit WInterface(WWindow* window) : window(window) {}
     // Leaves the window alone; it belongs to itself.
     ~WInterface() override {}
 
-    // Places the window from a saved rectangle, kept reachable on the
-    // current desktop; an empty rectangle changes nothing.
+    // Places the window from a saved rectangle, fitted into the work area of
+    // the monitor it falls on (or the nearest): the size is kept when it
+    // fits, else shrunk to the work area. An empty rectangle changes nothing.
     void SetWindowBounds(const XRect& rect, bool maximize) override;
     // The restored rectangle and whether the window is maximised.
     void GetWindowBounds(XRect& rect, bool& maximized) override;

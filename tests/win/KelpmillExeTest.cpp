@@ -196,7 +196,8 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
 
     // The open dialog offers bitmaps and PNG files together first, and reads
     // a PNG file as well.
-    WriteWholeFile(folder / "tile.png", ReadWholeFile(SourcePath("tests/data/png/import/tile.png")));
+    WriteWholeFile(folder / "tile.png",
+                   ReadWholeFile(SourcePath("tests/data/png/import/tile.png")));
     Menu(window, kMenuImportTone);
     EXPECT_EQ(FileTypes(first.Id()),
               std::vector<std::string>({"\xCD\xBC\xCF\xF1\xCE\xC4\xBC\xFE (*.bmp;*.png)",
@@ -248,6 +249,84 @@ TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
     EXPECT_FALSE(preferences.maximized);
     EXPECT_EQ(preferences.scaleIndex, 5);
     EXPECT_STREQ(preferences.fileInfo.CStr(), "made by the test");
+    DeleteFileA(PreferencesPath().c_str());
+}
+
+// Leaves preferences that place the window there, as a run on another
+// screen might have left them.
+void SavePlace(const XRect& rect, bool maximized) {
+    std::string folder;
+    GetWindowsDirectoryA(&folder.assign(MAX_PATH, '\0')[0], MAX_PATH);
+    folder.resize(std::strlen(folder.c_str()));
+    for (const char* name : {"Osterfeld", "Brindle", "Kelpmill"}) {
+        folder += std::string("\\") + name;
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    XKMPreferences preferences;
+    preferences.windowRect = rect;
+    preferences.maximized = maximized;
+    WriteWholeFile(PreferencesPath(), {});
+    StFile file(NewFile(PreferencesPath()));
+    preferences.Write(*file);
+}
+
+// A place saved on a larger screen comes back inside this one's work area,
+// at its size; a window saved maximised comes back maximised, with every
+// control drawn.
+TEST(KelpmillExe, ASavedPlaceIsFittedIntoTheScreenAndAMaximisedWindowIsDrawn) {
+    ASSERT_EQ(FindWindowA(kClass, kTitle), nullptr) << "a main window is already open";
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const POINT origin{0, 0};
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT work = monitor.rcWork;
+    struct Case {
+        const char* name;
+        XRect saved;
+        bool maximized;
+        RECT placed;  // the normal rectangle the window comes back with
+    };
+    const Case cases[] = {
+        {"mostly below and right of the screen",
+         XRect(work.right - 160, work.bottom - 120, work.right + 375, work.bottom + 360),
+         false,
+         {work.right - 535, work.bottom - 480, work.right, work.bottom}},
+        {"larger than the screen",
+         XRect(work.left + 372, work.top + 272, work.right + 900, work.bottom + 700), false, work},
+        {"maximised",
+         XRect(work.left + 40, work.top + 30, work.left + 640, work.top + 530),
+         true,
+         {work.left + 40, work.top + 30, work.left + 640, work.top + 530}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavePlace(c.saved, c.maximized);
+        Process program;
+        ASSERT_TRUE(program.started);
+        HWND window = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kClass, kTitle)) != nullptr; }));
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != 0; }));
+        EXPECT_TRUE(WaitFor([&] { return (IsZoomed(window) != 0) == c.maximized; }));
+        RECT shown;
+        GetWindowRect(window, &shown);
+        if (!c.maximized) {
+            EXPECT_TRUE(EqualRect(&shown, &c.placed));
+        }
+        // What the program drew by itself is what a fresh paint shows.
+        auto settle = [] { Sleep(700); };
+        settle();
+        EXPECT_EQ(ControlsUnlikeAFreshPaint(window, settle), std::vector<int>{});
+        Menu(window, kMenuExit);
+        EXPECT_EQ(program.Finish(), 0) << DismissBox(program.Id());
+        // The normal rectangle it kept is the one it saves (another process
+        // cannot ask a maximised window for it under Wine).
+        StFile file(NewFile(PreferencesPath()));
+        XKMPreferences saved;
+        saved.Read(*file);
+        EXPECT_EQ(saved.windowRect,
+                  XRect(c.placed.left, c.placed.top, c.placed.right, c.placed.bottom));
+        EXPECT_EQ(saved.maximized, c.maximized);
+    }
     DeleteFileA(PreferencesPath().c_str());
 }
 

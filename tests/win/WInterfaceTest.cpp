@@ -113,10 +113,15 @@ TEST(WInterfaceTest, IdsWithoutAFrameworkControlAreQuiet) {
     delete window;
 }
 
-TEST(WInterfaceTest, SavedBoundsStayReachableOnTheDesktop) {
+// A saved place goes into the work area of the screen as it is now: the
+// size kept where it fits, the window moved only as far as it must.
+TEST(WInterfaceTest, SavedBoundsAreFittedIntoTheWorkArea) {
     EnsureFramework();
-    RECT d;
-    GetWindowRect(GetDesktopWindow(), &d);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const POINT origin{0, 0};
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT d = monitor.rcWork;
     const int32_t w = d.right - d.left, h = d.bottom - d.top;
     struct Case {
         const char* name;
@@ -126,16 +131,22 @@ TEST(WInterfaceTest, SavedBoundsStayReachableOnTheDesktop) {
     };
     const Case cases[] = {
         {"empty", XRect(50, 50, 50, 400), true, XRect()},
-        {"inside", XRect(20, 30, 420, 330), false, XRect(20, 30, 420, 330)},
-        {"right of the desktop", XRect(d.right + 100, 40, d.right + 400, 240), false,
-         XRect(d.right - 200, 40, d.right + 100, 240)},
-        {"below the desktop", XRect(10, d.bottom + 5, 310, d.bottom + 105), false,
-         XRect(10, d.bottom - 200, 310, d.bottom - 100)},
-        {"left of and above the desktop", XRect(-500, -60, -100, 100), false,
-         XRect(0, 0, 400, 160)},
-        {"wider and taller than the desktop", XRect(10, 20, 10 + w + 500, 20 + h + 50), false,
-         XRect(10, 20, 10 + w, 20 + h)},
-        {"maximised", XRect(20, 30, 420, 330), true, XRect(20, 30, 420, 330)},
+        {"inside", XRect(d.left + 20, d.top + 30, d.left + 420, d.top + 330), false,
+         XRect(d.left + 20, d.top + 30, d.left + 420, d.top + 330)},
+        {"partly right of and below the screen",
+         XRect(d.right - 100, d.bottom - 60, d.right + 435, d.bottom + 420), false,
+         XRect(d.right - 535, d.bottom - 480, d.right, d.bottom)},
+        {"right of the screen", XRect(d.right + 100, d.top + 40, d.right + 400, d.top + 240), false,
+         XRect(d.right - 300, d.top + 40, d.right, d.top + 240)},
+        {"far below the screen", XRect(d.left + 10, 900000, d.left + 310, 900100), false,
+         XRect(d.left + 10, d.bottom - 100, d.left + 310, d.bottom)},
+        {"left of and above the screen", XRect(-500, -60, -100, 100), false,
+         XRect(d.left, d.top, d.left + 400, d.top + 160)},
+        {"wider and taller than the screen",
+         XRect(d.left + 372, d.top + 272, d.left + 372 + w + 500, d.top + 272 + h + 50), false,
+         XRect(d.left, d.top, d.right, d.bottom)},
+        {"maximised", XRect(d.left + 20, d.top + 30, d.left + 420, d.top + 330), true,
+         XRect(d.left + 20, d.top + 30, d.left + 420, d.top + 330)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
