@@ -8,6 +8,7 @@
 #include "framework/win/WControl.h"
 #include "framework/win/WError.h"
 #include "framework/win/WFileFilter.h"
+#include "framework/win/WFittedText.h"
 #include "framework/win/WFrameControl.h"
 #include "framework/win/WInterface.h"
 #include "imaging/win/WImagePreview.h"
@@ -215,9 +216,11 @@ void WKMWindow::CreateControls() {
     auto* scale = new WComboBox(hwnd, client.left, row, kButtonWidth, kDropHeight, kListStyle, 0,
                                 km::kScaleList, 0, 1, kTipScale);
     scale->SetFont(GuiFont());
-    MakeControl(hwnd, "STATIC", nullptr, client.left + kButtonWidth, row, kSizeTextWidth,
-                kFieldHeight, kChild | SS_CENTER | SS_CENTERIMAGE, WS_EX_STATICEDGE, km::kSizeText,
-                2, 1, kTipSize);
+    // The size text of the largest images is wider than its place at the
+    // window's first size; it narrows its font rather than lose characters.
+    new WFittedText(hwnd, client.left + kButtonWidth, row, kSizeTextWidth, kFieldHeight,
+                    kChild | SS_CENTER | SS_CENTERIMAGE, WS_EX_STATICEDGE, km::kSizeText, 2, 1,
+                    kTipSize, GuiFont());
     MakeControl(hwnd, "BUTTON", "参照...", client.left + kLeftColumn - kButtonWidth, row,
                 kButtonWidth, kFieldHeight, kButtonStyle, 0, km::kImportTone, 1, 1, kTipImportTone);
 

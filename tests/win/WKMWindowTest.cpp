@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -264,6 +265,57 @@ TEST_F(MainWindowTest, ImportsAndGenerates) {
     std::vector<uint8_t> written = ReadWholeFile(folder / "dots.tdt");
     ASSERT_GE(written.size(), 8u);
     EXPECT_EQ(std::string(written.begin(), written.begin() + 8), "ToneData");
+}
+
+// At the window's first size the size text shows whole for every image the
+// program takes: up to 30000 x 30000 pixels at 1 to 10000 dpi.
+TEST_F(MainWindowTest, TheSizeTextShowsWholeForEveryImage) {
+    HWND label = Item(km::kSizeText);
+    RECT area;
+    GetClientRect(label, &area);
+    HDC dc = GetDC(label);
+    // How wide the text is drawn in the label's font now, and the text shown.
+    auto drawn = [&](std::string& shown) {
+        shown = WindowText(label);
+        const HGDIOBJ previous =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(label, WM_GETFONT, 0, 0)));
+        SIZE extent{0, 0};
+        GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+        SelectObject(dc, previous);
+        return extent.cx;
+    };
+    // The widest text of each length in the window's font is the hardest to
+    // fit; those are shown.
+    std::map<size_t, std::pair<LONG, std::string>> widest;
+    const HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    for (int32_t dpi = 1; dpi <= 10000; ++dpi) {
+        for (int32_t side : {1, 30000}) {
+            XString text;
+            XKMCommand::MakeSizeText(side, side, dpi, text);
+            SIZE extent{0, 0};
+            GetTextExtentPoint32A(dc, text.CStr(), text.Length(), &extent);
+            auto& entry = widest[static_cast<size_t>(text.Length())];
+            if (extent.cx > entry.first) entry = {extent.cx, text.CStr()};
+        }
+    }
+    SelectObject(dc, previous);
+    ASSERT_GE(widest.size(), 5u);
+    std::string shown;
+    for (const auto& entry : widest) {
+        const std::string& text = entry.second.second;
+        window->Handler().SetControlText(km::kSizeText, XString(text.c_str()));
+        const LONG width = drawn(shown);
+        EXPECT_EQ(shown, text);
+        EXPECT_LE(width, area.right - area.left) << text;
+    }
+    // With room enough the text is drawn in the window's font again.
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(SendMessageA(label, WM_GETFONT, 0, 0),
+              reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
+    ReleaseDC(label, dc);
 }
 
 TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
