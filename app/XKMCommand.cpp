@@ -157,6 +157,11 @@ void XKMCommand::Run(int32_t id, void* argument) {
         case km::kScaleList:
             ScaleListChanged();
             break;
+        case km::kTiledView:
+            if (XImagePreview* preview = Preview(km::kTonePreview)) {
+                preview->SetTiled(!preview->IsTiled());
+            }
+            break;
         case km::kImportThumbnail:
             if (argument) ImportThumbnail(*static_cast<XFile*>(argument));
             break;
@@ -617,7 +622,10 @@ void XKMCommand::LoadPreferences(XFile& file) {
 
     SetControlSelection(km::kScaleList, preferences.scaleIndex);
     XImagePreview* preview = Preview(km::kTonePreview);
-    if (preview) preview->ZoomCentred(XPreview::kZoomSteps[preferences.scaleIndex]);
+    if (preview) {
+        preview->ZoomCentred(XPreview::kZoomSteps[preferences.scaleIndex]);
+        preview->SetTiled(preferences.tiled);
+    }
     SetControlText(km::kFileInfo, preferences.fileInfo);
     patternFields = preferences.pattern;
     SetWindowBounds(preferences.windowRect, preferences.maximized);
@@ -631,6 +639,7 @@ void XKMCommand::SavePreferences(XFile& file) {
         preview ? XPreview::ZoomIndex(preview->Step()) : XKMPreferences::kDefaultScaleIndex;
     GetControlText(km::kFileInfo, preferences.fileInfo);
     preferences.pattern = patternFields;
+    preferences.tiled = preview && preview->IsTiled();
     preferences.Write(file);
 }
 
