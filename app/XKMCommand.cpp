@@ -425,6 +425,7 @@ void XKMCommand::ImportTone(XFile& file) {
         return;
     }
     resolution = LoadImage(toneImage, file, false);
+    centredCut = false;
     ShowTone();
     if (thumbnailCut) CutThumbnail();
 
@@ -450,6 +451,7 @@ void XKMCommand::OpenTone(XFile& file) {
     HideTone();
     toneImage.Swap(opened.toneImage);
     resolution = opened.resolution;
+    centredCut = false;
     if (IsPresent(toneImage)) ShowTone();
 
     ReleaseImage(thumbnail);
@@ -467,6 +469,7 @@ void XKMCommand::AdoptTone(Adoption& adoption) {
     toneImage.Swap(*adoption.image);
     adoption.image->Reset();
     resolution = adoption.resolution;
+    centredCut = adoption.centredCut;
     ShowTone();
     if (thumbnailCut) CutThumbnail();
     defaultFileName = adoption.name;
@@ -497,7 +500,7 @@ void XKMCommand::ShowTone() {
 void XKMCommand::CutThumbnail() {
     XImagePreview* preview = Preview(km::kThumbnailPreview);
     if (preview) preview->SetImage(nullptr);
-    XThumbnail::Cut(toneImage, thumbnail);
+    XThumbnail::Cut(toneImage, thumbnail, centredCut);
     thumbnailCut = thumbnail.HasPixels();
     if (preview && thumbnail.HasPixels()) preview->SetImage(&thumbnail);
 }

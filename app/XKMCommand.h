@@ -29,6 +29,8 @@ class XKMCommand : public XCommand {
         XImage* image;       // emptied by the command
         int32_t resolution;  // dots per inch
         XString name;        // default output name, e.g. screen-60L-45d-30p.tdt
+        // A thumbnail cut from it is centred on its middle (a gradation).
+        bool centredCut = false;
     };
 
     XKMCommand();
@@ -143,4 +145,5 @@ class XKMCommand : public XCommand {
     XKMPatternFields patternFields;
     std::vector<XKMOpenedTone::Change> openedChanges;
     bool thumbnailCut = false;
+    bool centredCut = false;  // cuts of this tone image take its middle
 };

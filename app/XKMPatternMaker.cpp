@@ -66,6 +66,7 @@ bool XKMPatternMaker::Make(XKMCommand& command, const XPatternRequest& request) 
 
     XKMCommand::Adoption adoption{&tile, request.resolution, XString()};
     request.DefaultName(adoption.name);
+    adoption.centredCut = request.IsGradation();
     command.Command(km::kAdoptTone, &adoption);
     if (tile.HasPixels()) return false;  // refused; the handler said why
 
