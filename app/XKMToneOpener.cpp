@@ -416,30 +416,36 @@ void XKMToneOpener::Apply(const XKMOpenedTone& tone, XCommand& command) {
     command.Command(km::kFileInfo, nullptr);
 }
 
+bool XKMToneOpener::LineCountFor(int32_t pitch, int32_t resolution, XString& lineCount) {
+    if (pitch <= 0 || resolution <= 0) return false;
+    const double cell = pitch / 65536.0;
+    const int32_t nearest = static_cast<int32_t>(std::lround(resolution * 10 / cell));
+    for (int32_t tenths = nearest - 2; tenths <= nearest + 2; ++tenths) {
+        if (tenths < kFewestTenths || tenths > kMostTenths) continue;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%d", static_cast<int>(tenths / 10),
+                      static_cast<int>(tenths % 10));
+        const XString candidate(text);
+        if (XKMCommand::CellPitch(resolution, candidate.ToFloat()) == pitch) {
+            lineCount = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool XKMToneOpener::FindPitch(int32_t pitch, int32_t& resolution, XString& lineCount) {
     if (pitch <= 0) return false;
-    const double cell = pitch / 65536.0;
-    const auto tryResolution = [&](int32_t dpi) {
-        const int32_t nearest = static_cast<int32_t>(std::lround(dpi * 10 / cell));
-        for (int32_t tenths = nearest - 2; tenths <= nearest + 2; ++tenths) {
-            if (tenths < kFewestTenths || tenths > kMostTenths) continue;
-            char text[16];
-            std::snprintf(text, sizeof text, "%d.%d", static_cast<int>(tenths / 10),
-                          static_cast<int>(tenths % 10));
-            const XString candidate(text);
-            if (XKMCommand::CellPitch(dpi, candidate.ToFloat()) == pitch) {
-                resolution = dpi;
-                lineCount = candidate;
-                return true;
-            }
-        }
-        return false;
+    const auto found = [&](int32_t dpi) {
+        if (!LineCountFor(pitch, dpi, lineCount)) return false;
+        resolution = dpi;
+        return true;
     };
     for (int32_t dpi : kCommonResolutions) {
-        if (tryResolution(dpi)) return true;
+        if (found(dpi)) return true;
     }
     for (int32_t dpi = kLowestResolution; dpi <= kHighestResolution; ++dpi) {
-        if (tryResolution(dpi)) return true;
+        if (found(dpi)) return true;
     }
     return false;
 }

@@ -78,6 +78,9 @@ class XKMToneOpener {
     // The resolution and line count text ("%.1f") that give the cell pitch
     // item; false when none does.
     static bool FindPitch(int32_t pitch, int32_t& resolution, XString& lineCount);
+    // The line count text ("%.1f", 1.0 to 1000.0) that gives the cell pitch
+    // at the resolution; false when none does.
+    static bool LineCountFor(int32_t pitch, int32_t resolution, XString& lineCount);
     // The whole percent whose 16.16 fraction is the density item; false
     // when none is (the nearest percent is given).
     static bool FindPercent(int32_t fixed, int32_t& percent);

@@ -156,6 +156,19 @@ void Maker::SetDensity(const std::string& value) {
     Type(km::kDensityTo, "--density", value.substr(dash + 1), kDensityLimit);
 }
 
+void Maker::SetResolution(int32_t dotsPerInch) {
+    XString lines;
+    command.GetControlText(km::kLineCount, lines);
+    const bool opened = SniffFileKind(toneInput) == FileKind::kToneData;
+    const bool pitched = command.IsControlEnabled(km::kLineCount) && lines.ToFloat() >= 1.0;
+    const int32_t pitch = XKMCommand::CellPitch(command.Resolution(), lines.ToFloat());
+    command.UseResolution(dotsPerInch);
+    if (opened && pitched && XKMToneOpener::LineCountFor(pitch, dotsPerInch, lines)) {
+        command.SetControlText(km::kLineCount, lines);
+        Run(km::kLineCount, nullptr);
+    }
+}
+
 void Maker::SetRepeat() {
     RequireEnabled(km::kRepeat, "--repeat");
     command.SetControlChecked(km::kRepeat, true);

@@ -68,6 +68,10 @@ class Maker {
     void Type(int32_t id, const char* option, const std::string& utf8, size_t limit);
     void RequireEnabled(int32_t id, const char* option);
 
+    // --dpi N: the tone image is of that resolution. For a tone data file,
+    // whose line count was found from its cell pitch, the line count becomes
+    // the one that keeps the pitch at the new resolution, where one does.
+    void SetResolution(int32_t dotsPerInch);
     // --density A or A-B: one density, or a range where the image kind has
     // one.
     void SetDensity(const std::string& value);
