@@ -384,36 +384,28 @@ void XKMToneOpener::Read(XFile& file, XKMOpenedTone& tone) {
 }
 
 void XKMToneOpener::Apply(const XKMOpenedTone& tone, XCommand& command) {
-    command.SetControlSelection(km::kExpression, tone.expression);
-    command.Command(km::kExpression, nullptr);
-    command.SetControlSelection(km::kImageKind, tone.imageKind);
-    command.Command(km::kImageKind, nullptr);
-    if (command.IsControlEnabled(km::kLineCount)) {
-        command.SetControlText(km::kLineCount, tone.lineCount);
-        command.Command(km::kLineCount, nullptr);
-    }
-    if (command.IsControlEnabled(km::kName)) {
-        command.SetControlText(km::kName, tone.name);
-        command.Command(km::kName, nullptr);
-    }
-    if (command.IsControlEnabled(km::kDensityFrom)) {
-        command.SetControlText(km::kDensityFrom, tone.densityFrom);
-        command.Command(km::kDensityFrom, nullptr);
-    }
-    if (command.IsControlEnabled(km::kDensityTo)) {
-        command.SetControlText(km::kDensityTo, tone.densityTo);
-        command.Command(km::kDensityTo, nullptr);
-    }
+    const auto choose = [&](int32_t id, int32_t index) {
+        command.SetControlSelection(id, index);
+        command.Command(id, nullptr);
+    };
+    // Only fields the lists leave enabled are typed into.
+    const auto type = [&](int32_t id, const XString& text) {
+        if (!command.IsControlEnabled(id)) return;
+        command.SetControlText(id, text);
+        command.Command(id, nullptr);
+    };
+    choose(km::kExpression, tone.expression);
+    choose(km::kImageKind, tone.imageKind);
+    type(km::kLineCount, tone.lineCount);
+    type(km::kName, tone.name);
+    type(km::kDensityFrom, tone.densityFrom);
+    type(km::kDensityTo, tone.densityTo);
     if (command.IsControlEnabled(km::kRepeat)) {
         command.SetControlChecked(km::kRepeat, tone.repeat);
         command.Command(km::kRepeat, nullptr);
     }
-    if (command.IsControlEnabled(km::kSize)) {
-        command.SetControlSelection(km::kSize, tone.size);
-        command.Command(km::kSize, nullptr);
-    }
-    command.SetControlText(km::kFileInfo, tone.fileInfo);
-    command.Command(km::kFileInfo, nullptr);
+    if (command.IsControlEnabled(km::kSize)) choose(km::kSize, tone.size);
+    type(km::kFileInfo, tone.fileInfo);
 }
 
 bool XKMToneOpener::LineCountFor(int32_t pitch, int32_t resolution, XString& lineCount) {
