@@ -23,6 +23,7 @@ const char kImportProgressTitle[] = "导入位图文件";
 // Images of other formats than bitmaps.
 const char kImageProgressTitle[] = "导入图像文件";
 const char kExportProgressTitle[] = "建立网纸文件";
+const char kOpenProgressTitle[] = "打开网纸文件";
 const char kShadingName[] = "浓淡法";
 const char kNameJoiner[] = "的";
 const char kToneDataExtension[] = ".tdt";
@@ -60,12 +61,16 @@ int32_t Clamp32(int64_t value) {
     return static_cast<int32_t>(value);
 }
 
-// 16.16 fixed point of a percentage.
-int32_t DensityFixed(int32_t percent) {
+}  // namespace
+
+int32_t XKMCommand::DensityFixed(int32_t percent) {
     return Clamp32(static_cast<int64_t>(percent) * kFixedOne / 100);
 }
 
-}  // namespace
+int32_t XKMCommand::CellPitch(int32_t resolution, double lineCount) {
+    const float pitch = static_cast<float>(resolution / lineCount);
+    return Clamp32(static_cast<int64_t>(pitch * kFixedOne));
+}
 
 XKMCommand::XKMCommand()
     : savedLineCount(kInitialLineCount),
@@ -145,8 +150,16 @@ void XKMCommand::Run(int32_t id, void* argument) {
         case km::kImportTone:
             if (argument) ImportTone(*static_cast<XFile*>(argument));
             break;
+        case km::kOpenTone:
+            if (argument) OpenTone(*static_cast<XFile*>(argument));
+            break;
         case km::kScaleList:
             ScaleListChanged();
+            break;
+        case km::kTiledView:
+            if (XImagePreview* preview = Preview(km::kTonePreview)) {
+                preview->SetTiled(!preview->IsTiled());
+            }
             break;
         case km::kImportThumbnail:
             if (argument) ImportThumbnail(*static_cast<XFile*>(argument));
@@ -405,12 +418,49 @@ int32_t XKMCommand::LoadImage(XImage& image, XFile& file, bool isThumbnail) {
 }
 
 void XKMCommand::ImportTone(XFile& file) {
+    // The first bytes say what a file is: a tone data file is opened.
+    if (XKMToneOpener::IsToneDataFile(file)) {
+        OpenTone(file);
+        return;
+    }
     resolution = LoadImage(toneImage, file, false);
+    centredCut = false;
     ShowTone();
+    if (thumbnailCut) CutThumbnail();
 
     XString name;
     file.GetName(name);
     MakeDefaultFileName(name, defaultFileName);
+}
+
+void XKMCommand::OpenTone(XFile& file) {
+    // Everything is read before anything changes: a refused or cancelled
+    // file leaves the document as it was.
+    XKMOpenedTone opened;
+    {
+        StProgress progress(CreateProgress(kOpenProgressTitle, XProgress::kAuto, true));
+        XKMToneOpener::Read(file, opened);
+    }
+    openedChanges = opened.changes;
+    if (!openedChanges.empty()) {
+        XString text;
+        XKMToneOpener::ChangesText(openedChanges, text);
+        ShowMessage(XKMToneOpener::WarningTitle(), text);
+    }
+    HideTone();
+    toneImage.Swap(opened.toneImage);
+    resolution = opened.resolution;
+    centredCut = false;
+    if (IsPresent(toneImage)) ShowTone();
+
+    ReleaseImage(thumbnail);
+    thumbnail.Swap(opened.thumbnail);
+    thumbnailCut = false;
+    XImagePreview* preview = Preview(km::kThumbnailPreview);
+    if (preview && IsPresent(thumbnail)) preview->SetImage(&thumbnail);
+
+    XKMToneOpener::Apply(opened, *this);
+    file.GetName(defaultFileName);
 }
 
 void XKMCommand::AdoptTone(Adoption& adoption) {
@@ -418,7 +468,9 @@ void XKMCommand::AdoptTone(Adoption& adoption) {
     toneImage.Swap(*adoption.image);
     adoption.image->Reset();
     resolution = adoption.resolution;
+    centredCut = adoption.centredCut;
     ShowTone();
+    if (thumbnailCut) CutThumbnail();
     defaultFileName = adoption.name;
 }
 
@@ -447,12 +499,14 @@ void XKMCommand::ShowTone() {
 void XKMCommand::CutThumbnail() {
     XImagePreview* preview = Preview(km::kThumbnailPreview);
     if (preview) preview->SetImage(nullptr);
-    XThumbnail::Cut(toneImage, thumbnail);
+    XThumbnail::Cut(toneImage, thumbnail, centredCut);
+    thumbnailCut = thumbnail.HasPixels();
     if (preview && thumbnail.HasPixels()) preview->SetImage(&thumbnail);
 }
 
 void XKMCommand::ImportThumbnail(XFile& file) {
     LoadImage(thumbnail, file, true);
+    thumbnailCut = false;
     XImagePreview* preview = Preview(km::kThumbnailPreview);
     if (preview) preview->SetImage(&thumbnail);
 }
@@ -509,9 +563,7 @@ void XKMCommand::WriteToneData(XFile& file) {
         GetControlText(km::kLineCount, text);
         const double lineCount = text.ToFloat();
         if (lineCount >= 1.0) {
-            const float pitch = static_cast<float>(resolution / lineCount);
-            XToneDataExport::WriteInteger(stream, km::kItemPitch,
-                                          Clamp32(static_cast<int64_t>(pitch * kFixedOne)));
+            XToneDataExport::WriteInteger(stream, km::kItemPitch, CellPitch(resolution, lineCount));
         }
     }
 
@@ -572,7 +624,10 @@ void XKMCommand::LoadPreferences(XFile& file) {
 
     SetControlSelection(km::kScaleList, preferences.scaleIndex);
     XImagePreview* preview = Preview(km::kTonePreview);
-    if (preview) preview->ZoomCentred(XPreview::kZoomSteps[preferences.scaleIndex]);
+    if (preview) {
+        preview->ZoomCentred(XPreview::kZoomSteps[preferences.scaleIndex]);
+        preview->SetTiled(preferences.tiled);
+    }
     SetControlText(km::kFileInfo, preferences.fileInfo);
     patternFields = preferences.pattern;
     SetWindowBounds(preferences.windowRect, preferences.maximized);
@@ -586,6 +641,7 @@ void XKMCommand::SavePreferences(XFile& file) {
         preview ? XPreview::ZoomIndex(preview->Step()) : XKMPreferences::kDefaultScaleIndex;
     GetControlText(km::kFileInfo, preferences.fileInfo);
     preferences.pattern = patternFields;
+    preferences.tiled = preview && preview->IsTiled();
     preferences.Write(file);
 }
 

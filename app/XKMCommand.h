@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/XKMPatternForm.h"
+#include "app/XKMToneOpener.h"
 #include "framework/XCommand.h"
 #include "imaging/XImage.h"
 #include "tonefile/XString.h"
@@ -31,6 +32,8 @@ class XKMCommand : public XCommand {
         XImage* image;       // emptied by the command
         int32_t resolution;  // dots per inch
         XString name;        // default output name, e.g. screen-60L-45d-30p.tdt
+        // A thumbnail cut from it is centred on its middle (a gradation).
+        bool centredCut = false;
     };
 
     XKMCommand();
@@ -52,6 +55,11 @@ class XKMCommand : public XCommand {
     static void MakeSizeText(int32_t width, int32_t height, int32_t resolution, XString& text);
     // Dots per inch from a bitmap's pixels per metre.
     static int32_t ResolutionFromPixelsPerMetre(int32_t pixelsPerMetre);
+    // The density items' 16.16 fraction of a whole percent.
+    static int32_t DensityFixed(int32_t percent);
+    // The cell pitch item (pixels per screen line, 16.16) of a resolution
+    // and a line count read from its field.
+    static int32_t CellPitch(int32_t resolution, double lineCount);
     // The output name proposed for an imported file name: its extension
     // replaced by ".tdt".
     static void MakeDefaultFileName(const XString& importedName, XString& name);
@@ -73,6 +81,11 @@ class XKMCommand : public XCommand {
     const XImage& Thumbnail() const { return thumbnail; }
     int32_t Resolution() const { return resolution; }
     const XString& DefaultFileName() const { return defaultFileName; }
+    // What the last tone data file opened will not be written as it was.
+    const std::vector<XKMOpenedTone::Change>& OpenedChanges() const { return openedChanges; }
+    // True when the thumbnail is the catalogue cut of the tone image, cut
+    // again whenever the tone image is replaced.
+    bool ThumbnailIsCut() const { return thumbnailCut; }
     // The tone pattern dialog's last values, kept with the preferences.
     XKMPatternFields& PatternFields() { return patternFields; }
 
@@ -103,6 +116,8 @@ class XKMCommand : public XCommand {
     // resolution and the size text, before its pixels are replaced.
     void ReleaseImage(const XImage& image);
     void ImportTone(XFile& file);
+    // Replaces the whole document by a tone data file's, as one step.
+    void OpenTone(XFile& file);
     void ImportThumbnail(XFile& file);
     void AdoptTone(Adoption& adoption);
     // The thumbnail becomes the catalogue cut of the tone image.
@@ -131,4 +146,7 @@ class XKMCommand : public XCommand {
     bool savedRepeat = false;
     int32_t savedSize = 3;
     XKMPatternFields patternFields;
+    std::vector<XKMOpenedTone::Change> openedChanges;
+    bool thumbnailCut = false;
+    bool centredCut = false;  // cuts of this tone image take its middle
 };

@@ -14,8 +14,10 @@ enum : int32_t {
     kTonePreview = 1010,       // image preview of the tone image
     kToneScaleChanged = 1015,  // the tone preview changed its scale
     kImportTone = 1020,        // argument: the XFile to import
+    kOpenTone = 1022,          // argument: the tone data XFile to open
     kAdoptTone = 1025,         // argument: XKMCommand::Adoption*, a tile made elsewhere
     kScaleList = 1030,         // the preview scale list
+    kTiledView = 1035,         // the tone preview is tiled or not: turns it over
     kSizeText = 1040,          // physical size of the tone image
     kThumbnailPreview = 1110,  // image preview of the thumbnail
     kImportThumbnail = 1120,   // argument: the XFile to import

@@ -6,7 +6,6 @@
 #include "framework/XError.h"
 #include "framework/XProgress.h"
 #include "imaging/XImage.h"
-#include "imaging/XThumbnail.h"
 #include "pattern/XPatternGenerator.h"
 
 namespace {
@@ -14,23 +13,10 @@ namespace {
 const char kErrorTitle[] = "错误";
 const char kProgressTitle[] = "生成网纸图像";
 
-bool SamePixels(const XImage& a, const XImage& b) {
-    if (a.HasPixels() != b.HasPixels() || a.bounds != b.bounds) return false;
-    for (int32_t y = a.bounds.top; y < a.bounds.bottom; ++y) {
-        for (int32_t x = a.bounds.left; x < a.bounds.right; ++x) {
-            if (*a.PixelAt(x, y) != *b.PixelAt(x, y)) return false;
-        }
-    }
-    return true;
-}
-
-// A thumbnail that the user did not import: none, or the one cut from the
-// tone image now in the document.
+// A thumbnail that the user did not import: none, or the cut of the tone
+// image, which the handler records.
 bool ThumbnailWasCut(const XKMCommand& command) {
-    if (!command.Thumbnail().HasPixels()) return true;
-    XImage cut;
-    XThumbnail::Cut(command.ToneImage(), cut);
-    return SamePixels(cut, command.Thumbnail());
+    return !command.Thumbnail().HasPixels() || command.ThumbnailIsCut();
 }
 
 void Choose(XKMCommand& command, int32_t list, int32_t index) {
@@ -80,6 +66,7 @@ bool XKMPatternMaker::Make(XKMCommand& command, const XPatternRequest& request) 
 
     XKMCommand::Adoption adoption{&tile, request.resolution, XString()};
     request.DefaultName(adoption.name);
+    adoption.centredCut = request.IsGradation();
     command.Command(km::kAdoptTone, &adoption);
     if (tile.HasPixels()) return false;  // refused; the handler said why
 

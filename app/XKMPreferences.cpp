@@ -18,6 +18,7 @@ enum : uint32_t {
     kScaleChunk = 210,
     kFileInfoChunk = 310,
     kPatternChunk = 410,
+    kViewChunk = 510,
 };
 
 const uint8_t kPlainChunk = 0;
@@ -133,6 +134,10 @@ void XKMPreferences::Write(XFile& file) const {
         XKMPatternFields values = pattern;
         PatternValues(values).Each(PutValue{stream});
     }
+    {
+        XChunk chunk(stream, kViewChunk, kViewChunk, kPlainChunk);
+        stream.PutUInt32(tiled ? 1 : 0);
+    }
     stream.Flush();
     stream.Stream().SetLength(stream.Position());
 }
@@ -188,6 +193,10 @@ void XKMPreferences::Read(XFile& file) {
                 pattern = values;
                 break;
             }
+            case kViewChunk:
+                if (present < kNumberPayload) break;
+                tiled = stream.GetUInt32() != 0;
+                break;
             default:
                 break;
         }

@@ -11,9 +11,9 @@ class XFile;
 
 // What the program keeps between runs: the main window's normal rectangle and
 // maximised state, the tone preview's scale, the file information text and
-// the last values of the tone pattern dialog. The file is the magic "KpMl"
-// and four chunks, all numbers big-endian; a program that knows only the
-// first three skips the fourth.
+// the last values of the tone pattern dialog and whether the tone preview is
+// tiled. The file is the magic "KpMl" and five chunks, all numbers
+// big-endian; a program that knows only the first ones skips the others.
 struct XKMPreferences {
     static constexpr int32_t kDefaultScaleIndex = 7;  // 100 %
     static constexpr int32_t kScaleCount = XPreview::kZoomStepCount;
@@ -23,6 +23,7 @@ struct XKMPreferences {
     int32_t scaleIndex = kDefaultScaleIndex;
     XString fileInfo;
     XKMPatternFields pattern;
+    bool tiled = false;
 
     // Replaces the whole content of the file.
     void Write(XFile& file) const;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/XTiledSampling.h"
+
 namespace {
 
 // The part of the image one render call reads: a walk of target pixels and
@@ -157,15 +159,42 @@ XImagePreview::~XImagePreview() = default;
 
 void XImagePreview::SetImage(const XRaster* raster) {
     image = raster;
-    if (raster) {
-        SetImageSize(raster->Width(), raster->Height());
-    } else {
+    ShowImage();
+}
+
+void XImagePreview::SetTiled(bool on) {
+    if (on == tiled) return;
+    tiled = on;
+    ShowImage();
+}
+
+void XImagePreview::ShowImage() {
+    if (!image) {
         SetImageSize(0, 0);
+        return;
     }
+    const int32_t width = image->Width();
+    const int32_t height = image->Height();
+    if (!tiled) {
+        SetImageSize(width, height);
+        return;
+    }
+    const int32_t across = XTiledSampling::Copies(width);
+    const int32_t down = XTiledSampling::Copies(height);
+    SetImageSize(width * across, height * down);
+    // Copies reach both ways from the start: the middle one comes first.
+    SetScroll(ScaledSize(width * (across / 2), step), ScaledSize(height * (down / 2), step));
 }
 
 void XImagePreview::Render(XRaster& target, const XRect& rect) {
     if (!image || !image->origin || step <= 0) return;
+    if (tiled) {
+        XRect walk = rect;
+        if (!walk.Intersect(target.bounds) || !walk.Intersect(imageRect)) return;
+        XTiledSampling::Render(*image, target, walk, int64_t(walk.left - imageRect.left) * step,
+                               int64_t(walk.top - imageRect.top) * step, step);
+        return;
+    }
     Sampling s;
     s.step = step;
     s.walk = rect;

@@ -261,8 +261,8 @@ XToneDataReader::XToneDataReader(XFile& file, bool decodePixels) {
     Read(file, decodePixels, 0, nullptr);
 }
 
-XToneDataReader::XToneDataReader(XFile& file, uint32_t id, XToneImageSink& sink) {
-    Read(file, false, id, &sink);
+XToneDataReader::XToneDataReader(XFile& file, uint32_t id, XToneImageSink& sink, bool keepOthers) {
+    Read(file, keepOthers, id, &sink);
 }
 
 void XToneDataReader::Read(XFile& file, bool decodePixels, uint32_t sinkId, XToneImageSink* sink) {

@@ -81,9 +81,10 @@ class XToneDataReader {
     // With decodePixels false, images are still inflated and checked but
     // their pixels are not kept.
     explicit XToneDataReader(XFile& file, bool decodePixels = true);
-    // Hands the rows of the first image item with the id to the sink and
-    // keeps no pixels; the other images are inflated and checked only.
-    XToneDataReader(XFile& file, uint32_t id, XToneImageSink& sink);
+    // Hands the rows of the first image item with the id to the sink; the
+    // other images are inflated and checked, and their pixels kept only when
+    // keepOthers is set.
+    XToneDataReader(XFile& file, uint32_t id, XToneImageSink& sink, bool keepOthers = false);
 
     const std::vector<XToneItem>& Items() const { return items; }
     // The first item with the id; null when there is none.

@@ -28,7 +28,7 @@ int MakeOne(const Arguments& parsed, const std::string& input, FILE* out, FILE* 
         try {
             maker.Import(km::kImportTone, input);
             if (parsed.Has("--dpi")) {
-                maker.Command().UseResolution(static_cast<int32_t>(
+                maker.SetResolution(static_cast<int32_t>(
                     WholeNumber(parsed, "--dpi", XResolution::kLowest, XResolution::kHighest)));
             }
             if (parsed.Has("--thumbnail")) maker.SetThumbnail(parsed.Value("--thumbnail"));

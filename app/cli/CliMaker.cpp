@@ -7,6 +7,7 @@
 #include "app/XHeadlessInterface.h"
 #include "app/XKMIds.h"
 #include "app/XKMSettings.h"
+#include "app/XKMToneOpener.h"
 #include "app/cli/CliFileKind.h"
 #include "app/cli/CliFiles.h"
 #include "app/cli/CliLanguage.h"
@@ -21,7 +22,7 @@ void CliCommand::DoCommand(int32_t id, void* argument) {
     XKMCommand::DoCommand(id, argument);
 }
 
-Maker::Maker(FILE* err) : terminal(ConsoleProgress::Terminal(err)) {
+Maker::Maker(FILE* err) : err(err), terminal(ConsoleProgress::Terminal(err)) {
     ui = new XHeadlessInterface;
     ui->AddMainWindowControls();
     FILE* shown = terminal;
@@ -50,8 +51,10 @@ void Maker::Run(int32_t id, void* argument) {
     refusedNotBitmap = false;
     command.Command(id, argument);
     if (ConsoleProgress::CancelledWork()) throw Refusal{"cancelled", kExitCancelled};
-    if (!ui->Messages().empty()) {
-        shown = ui->Messages().front().text;
+    for (const XHeadlessInterface::Message& message : ui->Messages()) {
+        // The warning of an opened file is told on its own (WarnOfChanges).
+        if (message.title == XString(XKMToneOpener::WarningTitle())) continue;
+        shown = message.text;
         refusedNotBitmap = IsNotBitmapMessage(shown);
         throw Refusal{ProgramMessage(shown), kExitError};
     }
@@ -63,9 +66,17 @@ void Maker::Import(int32_t id, const std::string& path) {
     std::unique_ptr<XFile> file(NewFile(path));
     try {
         Run(id, file.get());
+        if (id == km::kImportTone) WarnOfChanges(path);
     } catch (Refusal& refusal) {
         if (refusal.code == kExitCancelled) throw;
-        if (refusedNotBitmap) {
+        if (id == km::kImportTone && SniffFileKind(path) == FileKind::kToneData) {
+            // The program's text names the file and the damage found.
+            const std::string own = ToUtf8(std::string(shown.CStr(), shown.Length()), kGbk);
+            refusal.message = SpeaksChinese() ? own
+                                              : "a damaged tone data file, or one larger than this "
+                                                "program writes [" +
+                                                    own + "]";
+        } else if (refusedNotBitmap) {
             // Bitmaps and PNG images are read, so such a file is a damaged one.
             const FileKind kind = SniffFileKind(path);
             std::string why = WhatItIs(kind);
@@ -80,6 +91,18 @@ void Maker::Import(int32_t id, const std::string& path) {
         refusal.message = path + ": " + refusal.message;
         refusal.aboutFile = true;
         throw;
+    }
+}
+
+void Maker::WarnOfChanges(const std::string& path) {
+    for (const XKMOpenedTone::Change& change : command.OpenedChanges()) {
+        XString text;
+        XKMToneOpener::ChangeText(change, text);
+        const std::string own = ToUtf8(std::string(text.CStr(), text.Length()), kGbk);
+        const std::string said =
+            SpeaksChinese() ? own : XKMToneOpener::ChangeInEnglish(change) + " [" + own + "]";
+        std::fprintf(err, "kelpmill-cli make: %s: %s%s\n", path.c_str(), Say("warning: ", "警告: "),
+                     said.c_str());
     }
 }
 
@@ -131,6 +154,19 @@ void Maker::SetDensity(const std::string& value) {
     RequireEnabled(km::kDensityFrom, "--density with a range");
     Type(km::kDensityFrom, "--density", from, kDensityLimit);
     Type(km::kDensityTo, "--density", value.substr(dash + 1), kDensityLimit);
+}
+
+void Maker::SetResolution(int32_t dotsPerInch) {
+    XString lines;
+    command.GetControlText(km::kLineCount, lines);
+    const bool opened = SniffFileKind(toneInput) == FileKind::kToneData;
+    const bool pitched = command.IsControlEnabled(km::kLineCount) && lines.ToFloat() >= 1.0;
+    const int32_t pitch = XKMCommand::CellPitch(command.Resolution(), lines.ToFloat());
+    command.UseResolution(dotsPerInch);
+    if (opened && pitched && XKMToneOpener::LineCountFor(pitch, dotsPerInch, lines)) {
+        command.SetControlText(km::kLineCount, lines);
+        Run(km::kLineCount, nullptr);
+    }
 }
 
 void Maker::SetRepeat() {

@@ -54,7 +54,9 @@ class Maker {
     void Run(int32_t id, void* argument);
     // Runs an import command (the tone image or the thumbnail) on the file
     // at the path; a refusal names the file, and for one that is no bitmap
-    // says what the file is.
+    // says what the file is. A tone data file given as the tone image is
+    // opened: its settings become the starting values, and what will not be
+    // written as it was is told as warnings.
     void Import(int32_t id, const std::string& path);
 
     // Selects a list entry by index, alias or text and announces it.
@@ -66,6 +68,10 @@ class Maker {
     void Type(int32_t id, const char* option, const std::string& utf8, size_t limit);
     void RequireEnabled(int32_t id, const char* option);
 
+    // --dpi N: the tone image is of that resolution. For a tone data file,
+    // whose line count was found from its cell pitch, the line count becomes
+    // the one that keeps the pitch at the new resolution, where one does.
+    void SetResolution(int32_t dotsPerInch);
     // --density A or A-B: one density, or a range where the image kind has
     // one.
     void SetDensity(const std::string& value);
@@ -99,6 +105,10 @@ class Maker {
     std::string Why(int32_t id);
     std::string DefaultOutput();
 
+    // Tells what an opened tone data file will not keep.
+    void WarnOfChanges(const std::string& path);
+
+    FILE* err;               // not owned
     FILE* terminal;          // not owned
     XHeadlessInterface* ui;  // owned by the command
     CliCommand command;

@@ -298,7 +298,7 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
         }
         XPatternSettings settings;
         XPatternGenerator::Settings(request, report, settings);
-        XKMCommand::Adoption adoption{&tile, request.resolution, ""};
+        XKMCommand::Adoption adoption{&tile, request.resolution, "", request.IsGradation()};
         request.DefaultName(adoption.name);
         maker.Run(km::kAdoptTone, &adoption);
         ApplySettings(maker, settings);

@@ -9,6 +9,8 @@
 namespace {
 
 const char kErrorTitle[] = "错误";
+// The tiled preview shows at least this many periods of the tile each way.
+const int32_t kPreviewPeriods = 3;
 
 struct Edit {
     int32_t id;
@@ -84,6 +86,8 @@ void WKMPatternDialog::OnInitDialog(WPARAM focus, LPARAM parameter) {
     }
     preview = new WImagePreview(hwnd, area.left, area.top, area.right - area.left,
                                 area.bottom - area.top, XKMPatternForm::kPreview, 0, 0, 0, false);
+    // Copies side by side show whether the tile repeats without a seam.
+    preview->SetTiled(true);
     FillLists();
     for (const Edit& edit : kEdits) {
         SendDlgItemMessageA(hwnd, edit.id, EM_LIMITTEXT, static_cast<WPARAM>(edit.limit), 0);
@@ -230,8 +234,10 @@ void WKMPatternDialog::MakePreview() {
 int32_t WKMPatternDialog::FittingStep() const {
     for (int32_t i = XPreview::ZoomIndex(XPreview::kFullSize); i > 0; --i) {
         const int32_t step = XPreview::kZoomSteps[i];
-        if (XPreview::ScaledSize(tile.bounds.Width(), step) <= preview->ViewWidth() &&
-            XPreview::ScaledSize(tile.bounds.Height(), step) <= preview->ViewHeight()) {
+        if (XPreview::ScaledSize(tile.bounds.Width() * kPreviewPeriods, step) <=
+                preview->ViewWidth() &&
+            XPreview::ScaledSize(tile.bounds.Height() * kPreviewPeriods, step) <=
+                preview->ViewHeight()) {
             return step;
         }
     }

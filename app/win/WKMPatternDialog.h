@@ -52,7 +52,8 @@ class WKMPatternDialog : public WModalDialog {
     // The report line for the values, or what to correct.
     void UpdateReport(const XKMPatternFields& fields);
     void MakePreview();
-    // Largest zoom step of the table, at most 100 %, that shows the whole tile.
+    // Largest zoom step of the table, at most 100 %, that shows a few
+    // periods of the tile.
     int32_t FittingStep() const;
 
     XKMPatternFields& values;

@@ -31,6 +31,8 @@ const int kMenuGenerate = 40003;
 const int kMenuExit = 40004;
 const int kMenuAbout = 40006;
 const int kMenuMakePattern = 40007;
+const int kMenuOpenTone = 40008;
+const int kMenuTiled = 40009;
 
 // Tooltip texts in the string table.
 const int kTipScale = 2;
@@ -189,6 +191,7 @@ WKMWindow::WKMWindow()
     CreateControls();
     CenterOver(nullptr);
     command.SetInterface(new WInterface(this));
+    ShowTiling();
 }
 
 WKMWindow::~WKMWindow() = default;
@@ -339,6 +342,13 @@ void WKMWindow::OnMenuCommand(int id, bool fromAccelerator) {
         case kMenuMakePattern:
             MakePattern();
             break;
+        case kMenuOpenTone:
+            ChooseAndOpen();
+            break;
+        case kMenuTiled:
+            command.Command(km::kTiledView, nullptr);
+            ShowTiling();
+            break;
         case kMenuImportTone:
             ChooseAndImport(km::kImportTone);
             break;
@@ -389,6 +399,23 @@ void WKMWindow::ChooseAndImport(int32_t commandId) {
             ->ChooseOpen(hwnd, nullptr, filter.GetFilterString(filterText), 0)) {
         command.Command(commandId, file.Get());
     }
+}
+
+void WKMWindow::ChooseAndOpen() {
+    StFile file(NewFile());
+    WFileFilter filter;
+    filter.AddFilter("网纸文件", "tdt");
+    XBuffer filterText;
+    if (static_cast<WFile*>(file.Get())
+            ->ChooseOpen(hwnd, nullptr, filter.GetFilterString(filterText), 0)) {
+        command.Command(km::kOpenTone, file.Get());
+    }
+}
+
+void WKMWindow::ShowTiling() {
+    WImagePreview* preview = TonePreview();
+    const bool tiled = preview && preview->IsTiled();
+    CheckMenuItem(GetMenu(hwnd), kMenuTiled, MF_BYCOMMAND | (tiled ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void WKMWindow::ImportDropped(int32_t previewId, int32_t commandId) {

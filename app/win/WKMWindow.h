@@ -51,7 +51,12 @@ class WKMWindow : public WWindow {
     void ChooseAndGenerate();
     // The open dialog for a bitmap, then the import command.
     void ChooseAndImport(int32_t commandId);
-    // Imports the file dropped on a preview with the command.
+    // The open dialog for a tone data file, then the open command.
+    void ChooseAndOpen();
+    // The check of the tiled view's menu entry follows the tone preview.
+    void ShowTiling();
+    // Imports the file dropped on a preview with the command (a tone data
+    // file dropped on the tone preview is opened).
     void ImportDropped(int32_t previewId, int32_t commandId);
     // The tone pattern dialog, then the tile into the document.
     void MakePattern();

@@ -39,7 +39,7 @@ XKMPreferences ReadBytes(const std::string& path, const Bytes& bytes) {
     return preferences;
 }
 
-TEST(XKMPreferences, WritesMagicThreeChunksAndThePatternValues) {
+TEST(XKMPreferences, WritesMagicThreeChunksThePatternValuesAndTheView) {
     TempFolder folder;
     const std::string path = folder / "KelpmillPref";
     WriteWholeFile(path, Bytes(100, 0xEE));  // longer old content is cut off
@@ -48,6 +48,7 @@ TEST(XKMPreferences, WritesMagicThreeChunksAndThePatternValues) {
     preferences.maximized = true;
     preferences.scaleIndex = 8;
     preferences.fileInfo = "abc";
+    preferences.tiled = true;
     std::unique_ptr<XFile> file(NewFile(path));
     preferences.Write(*file);
 
@@ -64,8 +65,14 @@ TEST(XKMPreferences, WritesMagicThreeChunksAndThePatternValues) {
     const Bytes written = ReadWholeFile(path);
     ASSERT_GT(written.size(), expected.size() + 16);
     EXPECT_EQ(Bytes(written.begin(), written.begin() + expected.size()), expected);
-    Header(expected, 410, static_cast<uint32_t>(written.size() - expected.size() - 16));
+    // The view chunk is last: the tiled preview's flag.
+    const size_t view = 16 + 4;
+    Header(expected, 410, static_cast<uint32_t>(written.size() - expected.size() - 16 - view));
     EXPECT_EQ(Bytes(written.begin(), written.begin() + expected.size()), expected);
+    Bytes last;
+    Header(last, 510, 4);
+    Append(last, 1);
+    EXPECT_EQ(Bytes(written.end() - view, written.end()), last);
 
     XKMPreferences back;
     back.Read(*file);
@@ -74,6 +81,7 @@ TEST(XKMPreferences, WritesMagicThreeChunksAndThePatternValues) {
     EXPECT_TRUE(back.maximized);
     EXPECT_EQ(back.scaleIndex, 8);
     EXPECT_STREQ(back.fileInfo.CStr(), "abc");
+    EXPECT_TRUE(back.tiled);
 }
 
 // Dialog values unlike the defaults in every field.
@@ -230,6 +238,7 @@ TEST(XKMPreferences, EveryTruncationOfAFileReadsWithoutHarm) {
     full.scaleIndex = 2;
     full.fileInfo = "information";
     full.pattern = OddPattern();
+    full.tiled = true;
     {
         WriteWholeFile(path, {});
         std::unique_ptr<XFile> file(NewFile(path));
@@ -249,7 +258,8 @@ TEST(XKMPreferences, EveryTruncationOfAFileReadsWithoutHarm) {
         EXPECT_TRUE(got.kind == fresh.kind || got.kind == full.pattern.kind) << length;
         EXPECT_TRUE(got.lines == fresh.lines || got.lines == full.pattern.lines) << length;
         EXPECT_TRUE(got.seed == fresh.seed || got.seed == full.pattern.seed) << length;
-        EXPECT_EQ(got == full.pattern, length == whole.size()) << length;
+        EXPECT_EQ(got == full.pattern, length >= whole.size() - 20) << length;
+        EXPECT_EQ(read.tiled, length == whole.size()) << length;
     }
 }
 

@@ -104,7 +104,8 @@ TEST(CliMessages, NameTheCommandAndTheFileAndSayWhatARefusedFileIs) {
             << thumbnail.err;
         EXPECT_FALSE(FileExists(out));
     }
-    const CliResult toneData = RunCli({"make", tdt, "-o", out});
+    // A tone data file is taken as a tone image, but is no thumbnail.
+    const CliResult toneData = RunCli({"make", tone, "--thumbnail", tdt, "-o", out});
     EXPECT_EQ(toneData.err,
               "kelpmill-cli make: " + tdt +
                   ": not a BMP file (this is a tone data file) [\xe4\xb8\x8d\xe6\x98\xaf"

@@ -59,4 +59,31 @@ TEST(XThumbnailTest, TakesTheSampleChannelAndNothingFromNothing) {
     EXPECT_EQ(0, thumbnail.Width());
 }
 
+// A centred cut takes the tile's middle, wrapping round a tile smaller than
+// the cut: a gradation's ramp is seen at its middle density.
+TEST(XThumbnailTest, ACentredCutTakesTheMiddleOfTheTile) {
+    struct Case {
+        int32_t width, height;
+        int32_t left, top;  // the tile pixel at the cut's top-left
+    };
+    const Case cases[] = {{200, 1, 76, 0}, {1, 100, 0, 26}, {10, 7, 1, 0}, {48, 48, 0, 0}};
+    for (const Case& c : cases) {
+        XImage tone;
+        tone.Create(XRect(0, 0, c.width, c.height), 1);
+        for (int32_t y = 0; y < c.height; ++y) {
+            for (int32_t x = 0; x < c.width; ++x) *tone.PixelAt(x, y) = uint8_t(x + 3 * y);
+        }
+        XImage thumbnail;
+        XThumbnail::Cut(tone, thumbnail, true);
+        for (int32_t y = 0; y < 48; y += 13) {
+            for (int32_t x = 0; x < 48; x += 11) {
+                const int32_t tx = (c.left + x) % c.width;
+                const int32_t ty = (c.top + y) % c.height;
+                ASSERT_EQ(*thumbnail.PixelAt(x, y), uint8_t(tx + 3 * ty))
+                    << c.width << " x " << c.height;
+            }
+        }
+    }
+}
+
 }  // namespace

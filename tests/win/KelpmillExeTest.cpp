@@ -14,11 +14,15 @@
 
 #include "ProgramTestSupport.h"
 #include "TestSupport.h"
+#include "app/XHeadlessInterface.h"
+#include "app/XKMCommand.h"
 #include "app/XKMIds.h"
 #include "app/XKMPatternForm.h"
 #include "app/XKMPreferences.h"
+#include "app/XKMSettings.h"
 #include "framework/win/WinApi.h"
 #include "tonefile/XFile.h"
+#include "tonefile/XToneDataReader.h"
 
 namespace {
 
@@ -28,6 +32,8 @@ const int kMenuImportTone = 40001;
 const int kMenuGenerate = 40003;
 const int kMenuExit = 40004;
 const int kMenuMakePattern = 40007;
+const int kMenuOpenTone = 40008;
+const int kMenuTiled = 40009;
 const char kPatternTitle[] = "\xC9\xFA\xB3\xC9\xCD\xF8\xD6\xBD\xCD\xBC\xCF\xF1";  // 生成网纸图像
 // The file name box of the system's file dialogs: an edit, or a combo box
 // with an edit somewhere inside.
@@ -415,6 +421,166 @@ TEST(KelpmillExe, ShortcutsResizingAndTheTonePatternDialog) {
 
     Menu(window, kMenuExit);
     EXPECT_EQ(program.Finish(), 0) << DismissBox(program.Id());
+    DeleteFileA(PreferencesPath().c_str());
+}
+
+// The command handler without the user's preferences.
+class QuietCommand : public XKMCommand {
+  protected:
+    void DoCommand(int32_t id, void* argument) override {
+        if (id != km::kLoadPreferences && id != km::kSavePreferences) {
+            XKMCommand::DoCommand(id, argument);
+        }
+    }
+};
+
+// A tone data file as the program writes it: a 37 x 23 ramp as a 60 line
+// screen of shading from 10 to 80 %.
+void MakeToneFile(const std::string& bitmap, const std::string& path) {
+    QuietCommand command;
+    XHeadlessInterface* ui = new XHeadlessInterface;
+    ui->AddMainWindowControls();
+    command.SetInterface(ui);
+    StFile image(NewFile(bitmap));
+    command.Command(km::kImportTone, image.Get());
+    command.SetControlSelection(km::kExpression, 2);
+    command.Command(km::kExpression, nullptr);
+    command.SetControlSelection(km::kImageKind, 2);
+    command.Command(km::kImageKind, nullptr);
+    command.SetControlText(km::kLineCount, "60.0");
+    command.SetControlText(km::kDensityFrom, "10");
+    command.SetControlText(km::kDensityTo, "80");
+    command.SetControlText(km::kFileInfo, "old");
+    StFile out(NewFile(path));
+    command.Command(km::kGenerate, out.Get());
+}
+
+// The items of a tone data file as id and payload bytes.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> Items(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    StFile file(NewFile(path));
+    XToneDataReader reader(*file, false);
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> items;
+    for (const XToneItem& item : reader.Items()) {
+        const auto start = bytes.begin() + item.payloadOffset;
+        items.emplace_back(item.id, std::vector<uint8_t>(start, start + item.payloadSize));
+    }
+    return items;
+}
+
+// The text in the file name box of the process's open or save dialog.
+std::string ProposedName(DWORD process) {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] { return (dialog = FindDialog(process)) != nullptr; })) return "";
+    HWND edit = GetDlgItem(dialog, kFileNameEdit);
+    if (!edit) edit = FindEdit(GetDlgItem(dialog, kFileNameCombo));
+    return edit ? WindowText(edit) : "";
+}
+
+// Waits until the file is there, complete and readable.
+bool WaitForToneFile(const std::string& path) {
+    return WaitFor([&] {
+        try {
+            const std::vector<uint8_t> bytes = ReadWholeFile(path);
+            return bytes.size() > 8 && std::memcmp(bytes.data(), "ToneData", 8) == 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+}
+
+TEST(KelpmillExe, OpensAToneDataFileAndShowsItsTileRepeated) {
+    ASSERT_EQ(FindWindowA(kClass, kTitle), nullptr) << "a main window is already open";
+    DeleteFileA(PreferencesPath().c_str());
+    TempFolder folder;
+    const int32_t width = 37;
+    const int32_t height = 23;
+    WriteWholeFile(folder / "ramp.bmp", GreyBitmap(width, height));
+    MakeToneFile(folder / "ramp.bmp", folder / "old.tdt");
+    WriteWholeFile(folder / "junk.tdt", {'n', 'o', 't', ' ', 'a', ' ', 't', 'o', 'n', 'e'});
+
+    Process program;
+    ASSERT_TRUE(program.started);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kClass, kTitle)) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window) != 0; }));
+
+    // The open dialog lists tone data files, then all files.
+    Menu(window, kMenuOpenTone);
+    EXPECT_EQ(FileTypes(program.Id()),
+              std::vector<std::string>({"\xCD\xF8\xD6\xBD\xCE\xC4\xBC\xFE (*.tdt)",  // 网纸文件
+                                        "\xC8\xAB\xB2\xBF\xCE\xC4\xBC\xFE"}));
+    ASSERT_TRUE(FillFileDialog(program.Id(), folder / "old.tdt")) << DismissBox(program.Id());
+    HWND sizeText = GetDlgItem(window, km::kSizeText);
+    ASSERT_TRUE(WaitFor([&] { return WindowText(sizeText) == "0.2x0.1cm 600dpi"; }))
+        << WindowText(sizeText) << DismissBox(program.Id());
+    // The file keeps the cell pitch only: 600 dpi is tried first, and 120
+    // lines at 600 dpi give the pitch of 60 lines at 300 dpi.
+    EXPECT_EQ(WindowText(GetDlgItem(window, km::kLineCount)), "120.0");
+
+    // A refused file says why with its name and leaves the document.
+    Menu(window, kMenuOpenTone);
+    ASSERT_TRUE(FillFileDialog(program.Id(), folder / "junk.tdt"));
+    std::string refusal;
+    EXPECT_TRUE(WaitFor([&] { return !(refusal = DismissBox(program.Id())).empty(); }));
+    EXPECT_NE(refusal.find("junk.tdt"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("\xB2\xBB\xCA\xC7\xCD\xF8\xD6\xBD\xCE\xC4\xBC\xFE"),  // 不是网纸文件
+              std::string::npos)
+        << refusal;
+    EXPECT_TRUE(WaitFor([&] { return FindDialog(program.Id()) == nullptr; }));
+    EXPECT_EQ(WindowText(sizeText), "0.2x0.1cm 600dpi");
+
+    // One field changed: only its item differs, and the save dialog
+    // proposes the opened file's name.
+    SendMessageA(GetDlgItem(window, km::kFileInfo), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("new"));
+    Menu(window, kMenuGenerate);
+    EXPECT_EQ(ProposedName(program.Id()), "old.tdt");
+    ASSERT_TRUE(FillFileDialog(program.Id(), folder / "new.tdt")) << DismissBox(program.Id());
+    ASSERT_TRUE(WaitForToneFile(folder / "new.tdt"));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(window) != 0; }));
+    const auto before = Items(folder / "old.tdt");
+    const auto after = Items(folder / "new.tdt");
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i].first, after[i].first);
+        EXPECT_EQ(before[i].second == after[i].second, before[i].first != km::kItemFileInfo)
+            << before[i].first;
+    }
+
+    // Tiled, the preview shows the tile at 100 % again and again, from a
+    // copy's top-left corner inside the one-pixel frame, across the seams of
+    // three copies each way.
+    Menu(window, kMenuTiled);
+    HWND preview = GetDlgItem(window, km::kTonePreview);
+    EXPECT_TRUE(WaitFor([&] {
+        return (GetMenuState(GetMenu(window), kMenuTiled, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }));
+    Sleep(500);
+    RECT area;
+    GetClientRect(preview, &area);
+    MapWindowPoints(preview, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    const std::vector<uint32_t> shown = ScreenPixels(area);
+    const int32_t viewWidth = area.right - area.left;
+    const int32_t viewHeight = area.bottom - area.top;
+    ASSERT_GT(viewWidth, 3 * width + 1);
+    ASSERT_GT(viewHeight, 3 * height + 1);
+    int32_t unlike = 0;
+    for (int32_t y = 0; y < 3 * height; ++y) {
+        for (int32_t x = 0; x < 3 * width; ++x) {
+            // The bitmap's rows run bottom-up: image row y is file row
+            // height - 1 - y, whose grey is (x + file row) * 7.
+            const uint32_t grey = ((x % width + height - 1 - y % height) * 7) & 0xFF;
+            if ((shown[size_t(y + 1) * viewWidth + x + 1] & 0xFFFFFF) != grey * 0x010101u) ++unlike;
+        }
+    }
+    EXPECT_EQ(unlike, 0);
+
+    Menu(window, kMenuExit);
+    EXPECT_EQ(program.Finish(), 0) << DismissBox(program.Id());
+    StFile file(NewFile(PreferencesPath()));
+    XKMPreferences preferences;
+    preferences.Read(*file);
+    EXPECT_TRUE(preferences.tiled);
     DeleteFileA(PreferencesPath().c_str());
 }
 

@@ -83,6 +83,7 @@ TEST(PatternDialogTest, FieldsFollowTheKindAndThePreviewShowsTheTile) {
     XPatternRequest defaults;
     XPatternGenerator::Plan(defaults, expected);
     int32_t tileWidth = 0, largeWidth = 0, largeStep = 0, largeView = 0;
+    bool tiled = false;
     LOGFONTA font{};
     DialogDriver driver(kTitle, [&](HWND d) {
         font = FontOf(d);
@@ -104,7 +105,8 @@ TEST(PatternDialogTest, FieldsFollowTheKindAndThePreviewShowsTheTile) {
                 gradationFields.push_back(Enabled(d, id));
             }
         }
-        // A large tile is shown reduced, whole.
+        tiled = dialog.Preview()->IsTiled();
+        // A large tile is shown reduced, three periods of it where they fit.
         Pick(d, Form::kKind, 0);
         Tick(d, Form::kGradation, true);
         Type(d, Form::kLength, "2000");
@@ -146,7 +148,11 @@ TEST(PatternDialogTest, FieldsFollowTheKindAndThePreviewShowsTheTile) {
     EXPECT_EQ(gradationFields,
               (std::vector<bool>{false, false, false, false, true, true, true, true}));
     EXPECT_GT(largeStep, XPreview::kFullSize) << largeWidth << " " << largeView;
-    EXPECT_LE(XPreview::ScaledSize(largeWidth, largeStep), largeView);
+    // Three periods, unless even the smallest scale cannot show them.
+    EXPECT_TRUE(XPreview::ScaledSize(3 * largeWidth, largeStep) <= largeView ||
+                largeStep == XPreview::kZoomSteps[0])
+        << largeStep;
+    EXPECT_TRUE(tiled);
     // Cancel keeps the values the dialog started from.
     EXPECT_TRUE(values == XKMPatternFields());
 }

@@ -360,6 +360,26 @@ TEST_F(MainWindowTest, DroppedFilesAreImportedWhereTheyFall) {
     EXPECT_STREQ(thumbnail->DroppedPath().CStr(), (folder / "thumb.bmp").c_str());
 }
 
+// A tone data file dropped on the tone preview is opened: its first bytes
+// decide, not its name.
+TEST_F(MainWindowTest, ADroppedToneDataFileIsOpened) {
+    TempFolder folder;
+    WriteWholeFile(folder / "small.bmp", GreyBitmap(20, 10));
+    Run(km::kImportTone, folder / "small.bmp");
+    Run(km::kGenerate, folder / "small.dat");
+    WriteWholeFile(folder / "tone.bmp", GreyBitmap(64, 32));
+    Run(km::kImportTone, folder / "tone.bmp");
+    WImagePreview* tone = window->TonePreview();
+    ASSERT_EQ(tone->ImageWidth(), 64);
+
+    SendMessageA(tone->Handle(), WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(MakeDrop({folder / "small.dat"})), 0);
+    EXPECT_EQ(tone->ImageWidth(), 20);
+    XString name;
+    window->Handler().Command(km::kDefaultFileName, &name);
+    EXPECT_STREQ(name.CStr(), "small.dat");
+}
+
 // PNG files are dropped like bitmaps; a damaged one is refused with the
 // message of an unreadable image and both previews keep what they show.
 TEST_F(MainWindowTest, DroppedPngFilesAreImportedAndDamagedOnesRefused) {
