@@ -123,6 +123,16 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         {{"screen", "--lines", "60", "--density", "10", "--thumbnail", "missing.bmp"}, "missing"},
         {{"screen", "--lines", "999", "--dpi", "2000", "--tolerance", "5", "--density", "30"},
          "1028.5 L, more than a tone data file holds"},
+        // Line counts are checked before a tile is planned.
+        {{"screen", "--lines", "1e-300", "--density", "50"}, "--lines: a number from 1 to 300"},
+        {{"lines", "--lines", "0.1", "--density", "50"}, "--lines: a number from 1 to 300"},
+        {{"screen", "--lines", "inf", "--density", "50"}, "--lines"},
+        // No tile within the size limit comes near: the fewest lines it holds
+        // are named, and nothing far off is made instead.
+        {{"lines", "--lines", "2", "--density", "50", "--max-size", "100"},
+         "no tile of up to 100 pixels comes near 2 L at 600 dpi; the fewest lines it holds are 6"},
+        {{"screen", "--lines", "2.5", "--angle", "45", "--dpi", "5000", "--density", "50"},
+         "the fewest lines it holds are 2.5"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
