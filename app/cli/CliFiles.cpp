@@ -169,6 +169,35 @@ std::string FolderRefusal(const std::string& path) {
     return path + ": " + Say("is not a folder", "不是文件夹");
 }
 
+std::string MakeFolder(const std::string& path) {
+#ifdef _WIN32
+    const char* const separators = "/\\";
+#else
+    const char* const separators = "/";
+#endif
+    // Each folder on the way, from the top: one that is there is passed,
+    // one that is missing is made.
+    for (size_t end = path.find_first_of(separators, 1);;
+         end = path.find_first_of(separators, end + 1)) {
+        const std::string folder = path.substr(0, end);
+        const Facts facts = Examine(folder);
+        if (facts.kind == Kind::kMissing && facts.missing != 0) {
+            const std::string bytes = SystemBytes(folder);
+#ifdef _WIN32
+            const bool made =
+                CreateDirectoryA(bytes.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+            const int why = static_cast<int>(GetLastError());
+#else
+            const bool made = mkdir(bytes.c_str(), 0777) == 0 || errno == EEXIST;
+            const int why = errno;
+#endif
+            if (!made) return folder + ": " + SystemReason(why);
+        }
+        if (end == std::string::npos) break;
+    }
+    return FolderRefusal(path);
+}
+
 std::string OutputRefusal(const std::string& path, const std::vector<std::string>& inputs) {
     const Facts output = Examine(path);
     if (output.kind == Kind::kMissing) return std::string();

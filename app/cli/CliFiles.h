@@ -15,6 +15,10 @@ std::string InputRefusal(const std::string& path);
 // A folder outputs are put into must exist and be a folder.
 std::string FolderRefusal(const std::string& path);
 
+// Makes the folder outputs are put into where it is missing, with the
+// folders above it that are missing too; then as FolderRefusal.
+std::string MakeFolder(const std::string& path);
+
 // An output may be new; what exists there must be a regular file that may
 // be written (a link to one stands for the file it leads to, which is
 // replaced) and none of the inputs, however the paths are spelled.

@@ -110,7 +110,7 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
         return Report(err, "make", refusal);
     }
     if (parsed.Has("-d")) {
-        const std::string refusal = FolderRefusal(parsed.Value("-d"));
+        const std::string refusal = MakeFolder(parsed.Value("-d"));
         if (!refusal.empty()) {
             std::fprintf(err, "kelpmill-cli make: %s\n", refusal.c_str());
             return kExitError;

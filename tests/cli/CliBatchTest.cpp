@@ -135,6 +135,20 @@ TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
     EXPECT_EQ(ReadWholeFile(bitmapNamedTdt), ReadWholeFile(inputs[1]));
 }
 
+// -d makes the folder and the folders above it that are missing; a folder
+// that cannot be made is named with the system's reason.
+TEST_F(CliBatch, AMissingOutputFolderIsMade) {
+    const std::string into = folder / "out" + PathSeparator() + "deeper" + PathSeparator();
+    const CliResult made = RunCli({"make", inputs[0], inputs[1], "-d", into});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt", "b.tdt"}));
+
+    const std::string underFile = inputs[0] + PathSeparator() + "sub";
+    const CliResult refused = RunCli({"make", inputs[1], "-d", underFile});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(Contains(refused.err, "kelpmill-cli make: " + underFile + ": ")) << refused.err;
+}
+
 // Where names that differ only in the case of letters are one file, two
 // tone images named so are one output too: the later one is refused rather
 // than both being reported while one file is left.

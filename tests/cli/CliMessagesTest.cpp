@@ -136,7 +136,6 @@ TEST(CliMessages, SystemErrorsGiveTheSystemsReasonAndThePath) {
         {{"make", missing}, missing},
         {{"make", tone, "--thumbnail", missing, "-o", folder / "x.tdt"}, missing},
         {{"make", tone, "-o", nowhere}, nowhere},
-        {{"make", tone, tone, "-d", folder / "none"}, folder / "none"},
         {{"inspect", folder / "missing.tdt"}, folder / "missing.tdt"},
         {{"pattern", "dither", "--density", "50", "--bmp", nowhere, "-o", folder / "p.tdt"},
          nowhere},
