@@ -93,6 +93,18 @@ TEST_F(Cli, MakeInspectExtractRoundTrip) {
     EXPECT_TRUE(Contains(json.out, "{\"id\": 130, \"name\": \"repeat\"")) << json.out;
     EXPECT_TRUE(Contains(json.out, "\"transposed\": true")) << json.out;
 
+    // A Chinese locale reads Chinese labels; JSON stays as scripts read it.
+    Result chinese = RunCli({"inspect", out}, "zh_CN.UTF-8");
+    ASSERT_EQ(chinese.code, 0) << chinese.err;
+    EXPECT_TRUE(Contains(chinese.out,
+                         "  111 \xe7\xbd\x91\xe7\xba\xb8\xe5\x9b\xbe\xe5\x83\x8f                 "
+                         "\xe5\x9b\xbe\xe5\x83\x8f    19 x 37 \xe5\x83\x8f\xe7\xb4\xa0"))
+        << chinese.out;
+    EXPECT_TRUE(Contains(chinese.out, "327680 = 5.0000 \xe5\x83\x8f\xe7\xb4\xa0/\xe7\xba\xbf"))
+        << chinese.out;
+    EXPECT_FALSE(Contains(chinese.out, "pixels")) << chinese.out;
+    EXPECT_EQ(RunCli({"inspect", out, "--json"}, "zh_CN.UTF-8").out, json.out);
+
     const std::string image = folder / "image.bmp";
     Result extracted = RunCli({"extract", out, "--item", "111", "-o", image});
     ASSERT_EQ(extracted.code, 0) << extracted.err;
@@ -150,6 +162,11 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
     const std::string notBitmap = folder / "notes.bmp";
     WriteWholeFile(notBitmap, {'h', 'i'});
     const std::string out = folder / "x.tdt";
+    const std::string tdt = folder / "made.tdt";
+    const std::string otherTdt = folder / "other.tdt";
+    ASSERT_EQ(RunCli({"make", tone, "-o", tdt}).code, 0);
+    ASSERT_EQ(RunCli({"make", tone, "--info", "kept", "-o", otherTdt}).code, 0);
+    const std::vector<uint8_t> other = ReadWholeFile(otherTdt);
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -198,6 +215,9 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
         {{"inspect", tone}, 1, "kelpmill-cli"},
         {{"inspect", folder / "missing.tdt"}, 1, "missing.tdt: "},
         {{"extract", tone, "--item", "113", "-o", out}, 2, "111 or 112"},
+        {{"extract", tdt, "--item", "111", "-o", otherTdt},
+         1,
+         otherTdt + ": is a tone data file; extract would replace a tone data file with a bitmap"},
         {{"make", tone, "-o", out, "-o", folder / "y.tdt"}, 2, "-o is given more than once"},
         {{"make", tone, "--name=a", "--name", "b", "-o", out}, 2, "--name is given more than once"},
         {{"make", "--", "--bogus", "-o", out}, 1, "--bogus: "},  // a file, not an option
@@ -208,6 +228,7 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
         EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
         EXPECT_FALSE(FileExists(out));
     }
+    EXPECT_EQ(ReadWholeFile(otherTdt), other);
     EXPECT_EQ(RunCli({"--help"}).code, 0);
     EXPECT_EQ(RunCli({"make", "--help"}).code, 0);
 }
