@@ -370,7 +370,11 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
         request.DefaultName(adoption.name);
         maker.Run(km::kAdoptTone, &adoption);
         ApplySettings(maker, settings);
-        if (parsed.Has("--thumbnail")) maker.SetThumbnail(parsed.Value("--thumbnail"));
+        // The catalogue picture is cut from the tile, as the window's
+        // pattern dialog cuts it, unless one is given or none is wanted.
+        const std::string thumbnail =
+            parsed.Has("--thumbnail") ? parsed.Value("--thumbnail") : "auto";
+        if (thumbnail != "none") maker.SetThumbnail(thumbnail);
         maker.Describe(parsed);
         if (parsed.Has("--bmp")) {
             const std::string& bitmap = parsed.Value("--bmp");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #ifndef _WIN32
 #include <unistd.h>
@@ -7,7 +8,10 @@
 
 #include "../app/AppTestSupport.h"
 #include "TestSupport.h"
+#include "app/XKMIds.h"
+#include "app/XKMPatternMaker.h"
 #include "cli/CliTestSupport.h"
+#include "pattern/XPatternRequest.h"
 
 namespace {
 
@@ -58,11 +62,44 @@ TEST(CliPatternTest, WritesWhatMakeWritesWithTheSameFields) {
 
         std::vector<std::string> make = {"make", folder / "tile.bmp"};
         make.insert(make.end(), c.make.begin(), c.make.end());
+        // pattern cuts the thumbnail unless told otherwise.
+        if (std::find(c.make.begin(), c.make.end(), "--thumbnail") == c.make.end()) {
+            make.insert(make.end(), {"--thumbnail", "auto"});
+        }
         make.insert(make.end(), {"-o", folder / "same.tdt"});
         const CliResult same = RunCli(make);
         ASSERT_EQ(0, same.code) << same.err;
         EXPECT_EQ(ReadWholeFile(folder / "same.tdt"), ReadWholeFile(folder / "made.tdt"));
     }
+}
+
+// The window's pattern dialog and pattern make the same file from the same
+// values: both cut the thumbnail from the tile unless one is given, and
+// --thumbnail none leaves it out.
+TEST(CliPatternTest, TheDialogAndPatternMakeTheSameFile) {
+    TempFolder folder;
+    XPatternRequest request;
+    request.kind = XPatternRequest::kScreen;
+    request.lines = 85;
+    request.angle = 30;
+    request.SetDensity(20);
+    TestDocument doc;
+    ASSERT_TRUE(XKMPatternMaker::Make(doc.command, request));
+    doc.Run(km::kGenerate, folder / "dialog.tdt");
+    ASSERT_EQ(doc.LastMessage(), "");
+    const std::vector<std::string> args = {"pattern", "screen", "--lines",   "85",
+                                           "--angle", "30",     "--density", "20"};
+    std::vector<std::string> cli = args;
+    cli.insert(cli.end(), {"-o", folder / "cli.tdt"});
+    ASSERT_EQ(0, RunCli(cli).code);
+    EXPECT_EQ(ReadWholeFile(folder / "dialog.tdt"), ReadWholeFile(folder / "cli.tdt"));
+
+    cli = args;
+    cli.insert(cli.end(), {"--thumbnail", "none", "-o", folder / "bare.tdt"});
+    ASSERT_EQ(0, RunCli(cli).code);
+    const CliResult shown = RunCli({"inspect", folder / "bare.tdt"});
+    EXPECT_FALSE(Contains(shown.out, "thumbnail")) << shown.out;
+    EXPECT_LT(ReadWholeFile(folder / "bare.tdt").size(), ReadWholeFile(folder / "cli.tdt").size());
 }
 
 // The report names what was made next to what was asked; the default name
