@@ -158,8 +158,8 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
         line.push_back(inputs[index]);
         return line;
     };
-    return Batch::Run(inputs.size(), jobs, one, commandLine, out, err,
-                      ConsoleProgress::Terminal(err), "make");
+    return Batch::Run(inputs, jobs, one, commandLine, out, err, ConsoleProgress::Terminal(err),
+                      "make");
 }
 
 }  // namespace cli

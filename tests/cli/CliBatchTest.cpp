@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -222,6 +224,26 @@ TEST_F(CliBatch, FewFileHandlesStillReportEveryFileInOrder) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(ListNames(into).size(), 41u);
+}
+
+// With no file left to open, each tone image is named with the system's
+// reason, in order, rather than one nameless error for the batch.
+TEST_F(CliBatch, NoFileHandlesNameEveryFile) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    for (const char* jobs : {"1", "2"}) {
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit none = saved;
+        none.rlim_cur = static_cast<rlim_t>(ListNames("/proc/self/fd").size());
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        const CliResult result = RunCli({"make", inputs[0], inputs[1], "-d", into, "--jobs", jobs});
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_EQ(result.code, 1);
+        const std::string reason = std::string(std::strerror(EMFILE)) + "; not made\n";
+        EXPECT_EQ(result.err, "kelpmill-cli make: " + inputs[0] + ": " + reason +
+                                  "kelpmill-cli make: " + inputs[1] + ": " + reason);
+    }
 }
 #endif
 
