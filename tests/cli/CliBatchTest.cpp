@@ -9,11 +9,13 @@
 #include <direct.h>
 #else
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include "../app/AppTestSupport.h"
 #include "TestSupport.h"
+#include "app/cli/CliBatch.h"
 #include "app/cli/ConsoleProgress.h"
 #include "cli/CliTestSupport.h"
 
@@ -224,6 +226,41 @@ TEST_F(CliBatch, FewFileHandlesStillReportEveryFileInOrder) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(ListNames(into).size(), 41u);
+}
+
+// Workers whose batch is killed stop and leave nothing: each one here
+// would write its file after two seconds unless it is asked to end.
+TEST(CliWorkers, WorkersEndWithTheirBatch) {
+    TempFolder folder;
+    const std::string into = folder.Path();
+    const pid_t batch = fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        cli::ConsoleProgress::CatchInterrupts();
+        const std::vector<std::string> names = {"a", "b"};
+        const auto work = [&](size_t index, FILE*, FILE*) {
+            const std::string name = into + "/" + names[index];
+            WriteWholeFile(name + ".started", {});
+            for (int i = 0; i < 200; ++i) {
+                if (cli::ConsoleProgress::Interrupted()) return 130;
+                usleep(10000);
+            }
+            WriteWholeFile(name + ".tdt", {1});
+            return 0;
+        };
+        const auto line = [&](size_t index) { return std::vector<std::string>{names[index]}; };
+        _exit(cli::Batch::Run(names, 2, work, line, stdout, stderr, nullptr, "make"));
+    }
+    for (int waited = 0; !(FileExists(folder / "a.started") && FileExists(folder / "b.started"));
+         ++waited) {
+        ASSERT_LT(waited, 10000) << "the workers did not start";
+        usleep(1000);
+    }
+    kill(batch, SIGKILL);
+    int status = 0;
+    waitpid(batch, &status, 0);
+    usleep(3000000);  // longer than the work would take
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.started", "b.started"}));
 }
 
 // With no file left to open, each tone image is named with the system's
