@@ -13,6 +13,7 @@
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
 #include "framework/XError.h"
+#include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/XPatternGenerator.h"
 
@@ -376,29 +377,39 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
             parsed.Has("--thumbnail") ? parsed.Value("--thumbnail") : "auto";
         if (thumbnail != "none") maker.SetThumbnail(thumbnail);
         maker.Describe(parsed);
+        // Both files or neither: the bitmap is written complete under a
+        // temporary name first, the tone data file takes its name when it
+        // is complete, and the bitmap right after it. A failure or a signal
+        // before that leaves neither.
+        std::unique_ptr<StagedBitmap> staged;
         if (parsed.Has("--bmp")) {
             const std::string& bitmap = parsed.Value("--bmp");
             maker.CheckOutput(bitmap);
-            // Written second, the bitmap would replace the tone data file.
+            // The bitmap would replace the tone data file.
             const std::string output = maker.Output(parsed);
             if (SameFile(bitmap, output)) {
                 throw Refusal{bitmap + Say(": is the tone data file ", ": 就是网纸文件 ") + output +
                                   Say("; give another bitmap file", "；请指定其他位图文件"),
                               kExitError, true};
             }
+            try {
+                StProgress cancellable(new ConsoleProgress("", XProgress::kNever, true, nullptr));
+                staged.reset(new StagedBitmap(bitmap));
+                staged->Write(maker.Command().ToneImage(), PixelsPerMetre(request.resolution));
+            } catch (const XError& error) {
+                if (error.code == XError::kCancelled) throw Refusal{"cancelled", kExitCancelled};
+                return ReportError(err, "pattern", bitmap, error);
+            }
         }
         const std::string output = maker.Write(parsed);
-        // The file is made: it is reported whatever becomes of the bitmap.
-        std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
-        if (parsed.Has("--bmp")) {
-            std::fflush(out);
+        if (staged) {
             try {
-                WriteBitmap(parsed.Value("--bmp"), maker.Command().ToneImage(),
-                            PixelsPerMetre(request.resolution));
+                staged->Commit();
             } catch (const XError& error) {
                 return ReportError(err, "pattern", parsed.Value("--bmp"), error);
             }
         }
+        std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
     } catch (const Refusal& refusal) {
         return Report(err, "pattern", refusal);
     }

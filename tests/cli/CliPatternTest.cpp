@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -10,6 +14,7 @@
 #include "TestSupport.h"
 #include "app/XKMIds.h"
 #include "app/XKMPatternMaker.h"
+#include "app/cli/ConsoleProgress.h"
 #include "cli/CliTestSupport.h"
 #include "pattern/XPatternRequest.h"
 
@@ -225,24 +230,59 @@ TEST(CliPatternTest, BitmapThatIsTheToneDataFileIsRefused) {
     }
 }
 
-// The tone data file is written first; when the bitmap then fails, the
-// file that was made is still reported beside the failure.
-TEST(CliPatternTest, ABitmapThatFailsLeavesTheToneDataFileReported) {
+// The tone data file and its bitmap are made together or not at all: a
+// bitmap that cannot be written (no folder, no room) leaves neither.
+TEST(CliPatternTest, ABitmapThatFailsLeavesNeither) {
     TempFolder folder;
     const std::string tdt = folder / "tile.tdt";
     const std::string bitmap = folder / ("missing" + std::string(PathSeparator()) + "tile.bmp");
     const CliResult result = RunCli(
         {"pattern", "screen", "--lines", "60", "--density", "30", "-o", tdt, "--bmp", bitmap});
     EXPECT_EQ(1, result.code);
-    EXPECT_EQ(
-        "screen 59.8 L at 45.00 deg (asked 60 L at 45 deg), round, density 30%, tile 71 x 71, "
-        "600 dpi: " +
-            tdt + "\n",
-        result.out);
+    EXPECT_EQ("", result.out);
     EXPECT_TRUE(Contains(result.err, bitmap + ": ")) << result.err;
-    EXPECT_TRUE(FileExists(tdt));
-    EXPECT_FALSE(FileExists(bitmap));
+    EXPECT_TRUE(ListNames(folder.Path()).empty());
+#ifndef _WIN32
+    // A disk that is full once the bitmap is half written.
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 40000;
+    void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CliResult full = RunCli({"pattern", "screen", "--lines", "60", "--density", "30",
+                                   "--min-size", "300", "-o", tdt, "--bmp", folder / "tile.bmp"});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, was);
+    EXPECT_EQ(1, full.code);
+    EXPECT_TRUE(Contains(full.err, folder / "tile.bmp: ")) << full.err;
+    EXPECT_TRUE(ListNames(folder.Path()).empty());
+#endif
 }
+
+#ifndef _WIN32
+// A signal while the bitmap is written cancels both files.
+TEST(CliPatternTest, ASignalWhileTheBitmapIsWrittenLeavesNeither) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        TempFolder folder;
+        const std::string temporary = folder / ".tile.bmp.tmp";
+        std::atomic<bool> sent(false);
+        std::thread sender([&] {
+            for (int i = 0; i < 20000 && !FileExists(temporary); ++i) usleep(500);
+            sent = FileExists(temporary);
+            if (sent) kill(getpid(), signal);
+        });
+        const CliResult result =
+            RunCli({"pattern", "screen", "--lines", "60", "--density", "30", "--min-size", "3000",
+                    "--max-size", "3000", "-o", folder / "tile.tdt", "--bmp", folder / "tile.bmp"});
+        sender.join();
+        cli::ConsoleProgress::ClearInterrupt();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(130, result.code) << result.err;
+        EXPECT_TRUE(ListNames(folder.Path()).empty());
+    }
+}
+#endif
 
 // make --thumbnail auto: the catalogue picture is the tone's top-left
 // corner, a small tone repeated.
