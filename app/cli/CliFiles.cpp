@@ -26,6 +26,7 @@ struct Facts {
     // Why the system found nothing there (errno, or the Windows error).
     int missing = 0;
     bool readOnly = false;
+    int64_t size = 0;  // bytes of a regular file
     // Identifies the file whatever the spelling of its path; valid when
     // identified.
     bool identified = false;
@@ -60,6 +61,8 @@ Facts Examine(const std::string& path) {
     }
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileInformationByHandle(handle, &information)) {
+        facts.size = static_cast<int64_t>(static_cast<uint64_t>(information.nFileSizeHigh) << 32 |
+                                          information.nFileSizeLow);
         facts.identified = true;
         facts.device = information.dwVolumeSerialNumber;
         facts.node =
@@ -87,6 +90,7 @@ Facts Examine(const std::string& path) {
                  : S_ISDIR(info.st_mode) ? Kind::kFolder
                                          : Kind::kOther;
     facts.readOnly = (info.st_mode & 0222) == 0 || access(bytes.c_str(), W_OK) != 0;
+    facts.size = static_cast<int64_t>(info.st_size);
     facts.identified = true;
     facts.device = static_cast<uint64_t>(info.st_dev);
     facts.node = static_cast<uint64_t>(info.st_ino);
@@ -157,9 +161,18 @@ bool SameIdentity(const Facts& facts, const Facts& other) {
 
 }  // namespace
 
+// The largest file the program reads: its streams count in 32 bits.
+const int64_t kLargestInput = 0x7FFFFFFF;
+
 std::string InputRefusal(const std::string& path) {
-    const std::string problem = KindProblem(Examine(path));
-    return problem.empty() ? std::string() : path + ": " + problem;
+    const Facts facts = Examine(path);
+    const std::string problem = KindProblem(facts);
+    if (!problem.empty()) return path + ": " + problem;
+    if (facts.size > kLargestInput) {
+        return path + Say(": is larger than 2 GB; files over 2 GB are not read",
+                          ": 大于 2 GB；不读取超过 2 GB 的文件");
+    }
+    return std::string();
 }
 
 std::string FolderRefusal(const std::string& path) {

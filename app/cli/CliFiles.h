@@ -9,7 +9,8 @@
 namespace cli {
 
 // An input must be a regular file (or a link to one), so reading never
-// waits on a pipe or a device.
+// waits on a pipe or a device, of at most 2 GB, which the program's file
+// streams can count.
 std::string InputRefusal(const std::string& path);
 
 // A folder outputs are put into must exist and be a folder.

@@ -256,6 +256,35 @@ TEST_F(Cli, AnInterruptCancelsWithoutLeavingAFile) {
     EXPECT_FALSE(FileExists(out));
 }
 
+#ifndef _WIN32
+// A valid 24-bit bitmap of 26760 x 26760 pixels is more than 2 GB: it is
+// refused as such, not with an overflow of the system's numbers. The file
+// is sparse: it takes no disk space and no time.
+TEST_F(Cli, BitmapsOver2GBAreRefusedAsSuch) {
+    const std::string big = folder / "big.bmp";
+    const uint32_t side = 26760;
+    const uint32_t row = (side * 3 + 3) / 4 * 4;
+    const uint64_t length = 54 + uint64_t(row) * side;
+    std::vector<uint8_t> head = {'B', 'M'};
+    for (uint32_t value : {uint32_t(length), 0u, 54u, 40u, side, side}) {
+        for (int shift = 0; shift < 32; shift += 8) head.push_back(uint8_t(value >> shift));
+    }
+    for (uint8_t b : {1, 0, 24, 0}) head.push_back(b);
+    head.resize(54, 0);
+    WriteWholeFile(big, head);
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(length)), 0);
+    const std::string out = folder / "big.tdt";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"make", big, "-o", out}, {"inspect", big}}) {
+        const Result result = RunCli(args);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.err, "kelpmill-cli " + args[0] + ": " + big +
+                                  ": is larger than 2 GB; files over 2 GB are not read\n");
+    }
+    EXPECT_FALSE(FileExists(out));
+}
+#endif
+
 TEST_F(Cli, HostileToneFilesAreRefusedWithAMessageAndNoOutput) {
     const std::string out = folder / "out.bmp";
     for (const char* name : {"overflow", "tall", "wide", "thumbnail", "pixelbytes"}) {
