@@ -230,6 +230,31 @@ TEST(CliPatternTest, BitmapThatIsTheToneDataFileIsRefused) {
     }
 }
 
+// Refusals and the warning of pattern follow the locale as every other
+// message does.
+TEST(CliPatternTest, RefusalsAndTheWarningSpeakChineseInAChineseLocale) {
+    TempFolder folder;
+    const CliResult refused =
+        RunCli({"pattern", "screen", "--lines", "60", "--density", "101"}, "zh_CN.UTF-8");
+    EXPECT_EQ(2, refused.code);
+    EXPECT_EQ(refused.err,
+              "kelpmill-cli pattern: --density: "
+              "\xe2\x80\x9c"
+              "101\xe2\x80\x9d\xe4\xb8\x8d\xe6\x98\xaf 0 \xe8\x87\xb3 100 "
+              "\xe7\x9a\x84\xe6\x95\xb4\xe6\x95\xb0\xe7\x99\xbe\xe5\x88\x86\xe6\xaf\x94\n")
+        << refused.err;
+    const CliResult warned =
+        RunCli({"pattern", "screen", "--lines", "61.7", "--angle", "17", "--density", "30",
+                "--max-size", "40", "--tolerance", "0", "-o", folder / "w.tdt"},
+               "zh_CN.UTF-8");
+    EXPECT_EQ(0, warned.code) << warned.err;
+    EXPECT_TRUE(Contains(
+        warned.err,
+        "\xe5\xb7\xb2\xe7\x94\x9f\xe6\x88\x90\xe6\x9c\x80\xe6\x8e\xa5\xe8\xbf\x91\xe7\x9a\x84"))
+        << warned.err;
+    EXPECT_FALSE(Contains(warned.err, "tolerance")) << warned.err;
+}
+
 // The tone data file and its bitmap are made together or not at all: a
 // bitmap that cannot be written (no folder, no room) leaves neither.
 TEST(CliPatternTest, ABitmapThatFailsLeavesNeither) {
