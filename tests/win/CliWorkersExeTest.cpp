@@ -54,8 +54,9 @@ std::vector<uint8_t> NoiseBitmap(uint32_t side, uint32_t seed) {
     return bytes;
 }
 
-// The processes whose parent is the process.
-std::vector<DWORD> ChildrenOf(DWORD parent) {
+// The kelpmill-cli.exe processes whose parent is the process (the system
+// may start helpers of its own for a console program).
+std::vector<DWORD> WorkersOf(DWORD parent) {
     std::vector<DWORD> children;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return children;
@@ -63,7 +64,10 @@ std::vector<DWORD> ChildrenOf(DWORD parent) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more;
          more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+        if (entry.th32ParentProcessID == parent &&
+            lstrcmpiA(entry.szExeFile, "kelpmill-cli.exe") == 0) {
+            children.push_back(entry.th32ProcessID);
+        }
     }
     CloseHandle(snapshot);
     return children;
@@ -85,7 +89,7 @@ TEST(CliWorkersExe, WorkersEndWhenTheirBatchIsKilled) {
     CloseHandle(batch.hThread);
     std::vector<HANDLE> workers;
     for (int waited = 0; waited < 30000 && workers.size() < 2; waited += 20) {
-        for (DWORD id : ChildrenOf(batch.dwProcessId)) {
+        for (DWORD id : WorkersOf(batch.dwProcessId)) {
             if (workers.size() >= 2) break;
             HANDLE worker = OpenProcess(SYNCHRONIZE, FALSE, id);
             if (worker) workers.push_back(worker);
