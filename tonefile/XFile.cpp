@@ -63,9 +63,20 @@ XFile* XFile::MakeTempSibling() {
     XString name;
     for (int32_t n = 0; n < kTempNameLimit; ++n) {
         name.FromInt(n);
-        if (Listed(names, name)) continue;
         sibling->ToChild(name);
-        sibling->CreateFile();
+        if (Listed(names, name) && !sibling->RemoveIfStale()) {
+            sibling->ToParent();
+            continue;
+        }
+        try {
+            sibling->CreateFile();
+        } catch (...) {
+            // Another run took the name since the folder was listed (or it
+            // was never listed): the next number may be free.
+            if (!sibling->Exists()) throw;
+            sibling->ToParent();
+            continue;
+        }
         try {
             sibling->SetHidden();
         } catch (...) {

@@ -27,6 +27,11 @@ const char* Say(const char* english, const char* chinese);
 // there to quote. The system's texts come as the system wrote them.
 std::string ProgramMessage(const XString& text, const std::string& detail = std::string());
 
+// The title of a progress (the program's, in GBK) as the console shows it:
+// for a Chinese locale as it is, for any other an English label with the
+// program's own title beside it.
+std::string ProgressLabel(const XString& title);
+
 // True when the message is the application's refusal of a file that is not
 // a bitmap.
 bool IsNotBitmapMessage(const XString& text);

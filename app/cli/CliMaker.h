@@ -72,6 +72,9 @@ class Maker {
     // whose line count was found from its cell pitch, the line count becomes
     // the one that keeps the pitch at the new resolution, where one does.
     void SetResolution(int32_t dotsPerInch);
+    // --lines N as the user typed it: a decimal number with at most one
+    // decimal; whether the field takes its value is the program's to say.
+    void SetLineCount(const std::string& value);
     // --density A or A-B: one density, or a range where the image kind has
     // one.
     void SetDensity(const std::string& value);
