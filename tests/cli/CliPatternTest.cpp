@@ -60,6 +60,11 @@ TEST(CliPatternTest, WritesWhatMakeWritesWithTheSameFields) {
         TempFolder folder;
         std::vector<std::string> pattern = {"pattern"};
         pattern.insert(pattern.end(), c.pattern.begin(), c.pattern.end());
+        // A gradation's thumbnail is cut from the middle of its ramp, which
+        // make cannot know of a bitmap; those cases leave it out on both sides.
+        const bool gradation =
+            std::find(c.pattern.begin(), c.pattern.end(), "--gradient") != c.pattern.end();
+        if (gradation) pattern.insert(pattern.end(), {"--thumbnail", "none"});
         pattern.insert(pattern.end(), {"-o", folder / "made.tdt", "--bmp", folder / "tile.bmp"});
         const CliResult made = RunCli(pattern);
         ASSERT_EQ(0, made.code) << made.err;
@@ -68,7 +73,7 @@ TEST(CliPatternTest, WritesWhatMakeWritesWithTheSameFields) {
         std::vector<std::string> make = {"make", folder / "tile.bmp"};
         make.insert(make.end(), c.make.begin(), c.make.end());
         // pattern cuts the thumbnail unless told otherwise.
-        if (std::find(c.make.begin(), c.make.end(), "--thumbnail") == c.make.end()) {
+        if (!gradation && std::find(c.make.begin(), c.make.end(), "--thumbnail") == c.make.end()) {
             make.insert(make.end(), {"--thumbnail", "auto"});
         }
         make.insert(make.end(), {"-o", folder / "same.tdt"});
