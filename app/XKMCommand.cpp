@@ -352,19 +352,22 @@ void XKMCommand::MakeDefaultFileName(const XString& importedName, XString& name)
 // ---- images
 
 int32_t XKMCommand::CheckImage(XImageDecoder* decoder, bool isThumbnail) {
-    if (!decoder) XKMError::Throw(XKMError::kNotBitmap);
+    if (!decoder) XKMError::Throw(XKMError::kNotBitmap, XError::kNotImage);
     int32_t width = 0;
     int32_t height = 0;
     int32_t pixelsPerMetre = 0;
-    if (!decoder->ReadHeader(width, height, pixelsPerMetre)) XKMError::Throw(XKMError::kNotBitmap);
+    if (!decoder->ReadHeader(width, height, pixelsPerMetre)) {
+        XKMError::Throw(XKMError::kNotBitmap, decoder->Refusal());
+    }
     const int32_t limit = isThumbnail ? kThumbnailLimit : kToneImageLimit;
     if (width > limit || height > limit) {
-        XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge);
+        XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge,
+                        XError::kTooLarge);
     }
     // A file whose data this reader cannot follow is refused as one that is
     // no image at all. The size the header claims is judged first, so an
     // oversized picture is reported as such even when its data is damaged.
-    if (!decoder->Check()) XKMError::Throw(XKMError::kNotBitmap);
+    if (!decoder->Check()) XKMError::Throw(XKMError::kNotBitmap, decoder->Refusal());
     return pixelsPerMetre;
 }
 
@@ -374,7 +377,7 @@ void XKMCommand::ReadImage(XImage& image, XImageDecoder& decoder) {
                                        XProgress::kAuto, true));
     ProgressBegin(decoder.Steps());
     try {
-        if (!decoder.ReadInk(image)) XKMError::Throw(XKMError::kNotBitmap);
+        if (!decoder.ReadInk(image)) XKMError::Throw(XKMError::kNotBitmap, decoder.Refusal());
     } catch (...) {
         // A half-read image is not the picture the user chose; drop it
         // rather than let a later generation write it.

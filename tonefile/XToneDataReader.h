@@ -9,12 +9,15 @@
 class XFile;
 class XString;
 
-// A tone data file that cannot be read: not one at all, or damaged. Its
-// message names what was wrong.
+// A tone data file that cannot be read: not one at all (kNotToneData),
+// damaged (kDamagedToneData), or holding an image larger than this program
+// writes (kTooLarge). Its message names what was wrong.
 class XToneDataError : public XError {
   public:
-    explicit XToneDataError(const std::string& reason) : XError(kGeneric), reason(reason) {}
+    explicit XToneDataError(const std::string& reason, Reason why = kDamagedToneData)
+        : XError(kGeneric, why), reason(reason) {}
     bool GetMessageText(XString& text) const override;
+    TextSource GetTextSource() const override { return kOwnText; }
 
     std::string reason;
 };

@@ -47,13 +47,32 @@ int64_t WholeNumber(const Arguments& parsed, const char* option, int64_t low, in
 
 void Maker::Run(int32_t id, void* argument) {
     ui->ClearMessages();
-    refusedNotBitmap = false;
+    shown = XHeadlessInterface::Message();
     command.Command(id, argument);
     if (ConsoleProgress::CancelledWork()) throw Refusal{"cancelled", kExitCancelled};
     if (!ui->Messages().empty()) {
-        shown = ui->Messages().front().text;
-        refusedNotBitmap = IsNotBitmapMessage(shown);
-        throw Refusal{ProgramMessage(shown), kExitError};
+        shown = ui->Messages().front();
+        throw Refusal{ShownMessage(), kExitError};
+    }
+}
+
+std::string Maker::ShownMessage(const std::string& detail) const {
+    if (!shown.fromError) return ProgramMessage(shown.text, detail);
+    return ProgramMessage(shown.source, shown.code, shown.text, detail);
+}
+
+std::string WhyRefused(XError::Reason why, const std::string& path) {
+    switch (why) {
+        case XError::kNotImage:
+            // Bitmaps and PNG images are read, so say what the file is instead.
+            return WhatItIs(SniffFileKind(path));
+        case XError::kDamagedBitmap:
+            return Say(" (a damaged bitmap, or one of a kind this program does not read)",
+                       "（位图已损坏，或本程序不能读取该种位图）");
+        case XError::kDamagedPng:
+            return Say(" (a damaged PNG image)", "（PNG图像已损坏）");
+        default:
+            return std::string();
     }
 }
 
@@ -65,18 +84,8 @@ void Maker::Import(int32_t id, const std::string& path) {
         Run(id, file.get());
     } catch (Refusal& refusal) {
         if (refusal.code == kExitCancelled) throw;
-        if (refusedNotBitmap) {
-            // Bitmaps and PNG images are read, so such a file is a damaged one.
-            const FileKind kind = SniffFileKind(path);
-            std::string why = WhatItIs(kind);
-            if (kind == FileKind::kBmp) {
-                why = Say(" (a damaged bitmap, or one of a kind this program does not read)",
-                          "（位图已损坏，或本程序不能读取该种位图）");
-            } else if (kind == FileKind::kPng) {
-                why = Say(" (a damaged PNG image)", "（PNG图像已损坏）");
-            }
-            refusal.message = ProgramMessage(shown, why);
-        }
+        const std::string why = WhyRefused(shown.why, path);
+        if (!why.empty()) refusal.message = ShownMessage(why);
         refusal.message = path + ": " + refusal.message;
         refusal.aboutFile = true;
         throw;

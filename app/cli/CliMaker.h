@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/XHeadlessInterface.h"
 #include "app/XKMCommand.h"
 #include "app/cli/CliFileKind.h"
 #include "app/cli/CliLanguage.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/KelpmillCli.h"
-
-class XHeadlessInterface;
 
 namespace cli {
 
@@ -98,14 +97,15 @@ class Maker {
     // Which setting disables the field.
     std::string Why(int32_t id);
     std::string DefaultOutput();
+    // The last refusal's message, with the detail after the program's text.
+    std::string ShownMessage(const std::string& detail = std::string()) const;
 
     FILE* terminal;          // not owned
     XHeadlessInterface* ui;  // owned by the command
     CliCommand command;
     std::vector<std::string> inputs;
-    std::string toneInput;          // the tone image's path, when one was imported
-    XString shown;                  // the program's text of the last refusal
-    bool refusedNotBitmap = false;  // the last refusal was "not a BMP file"
+    std::string toneInput;              // the tone image's path, when one was imported
+    XHeadlessInterface::Message shown;  // the last refusal as the program showed it
 };
 
 template <class Entry, int32_t N>
@@ -136,6 +136,10 @@ void Maker::Choose(int32_t id, const char* option, const Entry (&entries)[N],
 
 // " (this is a PNG image)" and the like, after "not a BMP file".
 std::string WhatItIs(FileKind kind);
+// What to say after the message of an image file refused for the reason:
+// what kind of damage, or for a file of no image format what the file at the
+// path is; empty for the reasons the message says itself.
+std::string WhyRefused(XError::Reason why, const std::string& path);
 
 // The path of the file name inside the folder.
 std::string InFolder(const std::string& folder, const std::string& name);
