@@ -15,6 +15,7 @@
 #include "tonefile/XFile.h"
 #include "tonefile/XImageDecoder.h"
 #include "tonefile/XToneDataExport.h"
+#include "tonefile/XToneLimits.h"
 
 namespace {
 
@@ -30,10 +31,9 @@ const char kToneDataExtension[] = ".tdt";
 const char* const kPreferenceFolders[] = {"Osterfeld", "Brindle", "Kelpmill"};
 const char kPreferenceFile[] = "KelpmillPref";
 
-const int32_t kToneImageLimit = 30000;
-const int32_t kThumbnailLimit = 48;
-const double kLineCountLimit = 1000.0;
-const int32_t kDensityLimit = 100;
+// The largest line count and density the fields take.
+const double kLargestLineCount = 1000.0;
+const int32_t kLargestDensity = 100;
 const int32_t kInitialSize = 3;
 const char kInitialLineCount[] = "50.0";
 const char kInitialDensityFrom[] = "0";
@@ -295,7 +295,7 @@ void XKMCommand::Validate() {
         if (!text.IsEmpty()) {
             bool ok = false;
             const double value = text.ToFloat(&ok);
-            if (!ok || !(value <= kLineCountLimit)) XKMError::Throw(XKMError::kBadLineCount);
+            if (!ok || !(value <= kLargestLineCount)) XKMError::Throw(XKMError::kBadLineCount);
             // The number is normalised in single precision: 60.15 becomes
             // 60.2, as the float nearest to it lies above the half.
             text.FromFloat(static_cast<float>(value), "%.1f");
@@ -313,7 +313,7 @@ void XKMCommand::ValidateDensity(int32_t id) {
     if (text.IsEmpty()) return;
     bool ok = false;
     const int32_t value = text.ToInt(&ok);
-    if (!ok || value < 0 || value > kDensityLimit) XKMError::Throw(XKMError::kBadDensity);
+    if (!ok || value < 0 || value > kLargestDensity) XKMError::Throw(XKMError::kBadDensity);
     text.FromInt(value);
     SetControlText(id, text);
 }
@@ -359,7 +359,8 @@ int32_t XKMCommand::CheckImage(XImageDecoder* decoder, bool isThumbnail) {
     if (!decoder->ReadHeader(width, height, pixelsPerMetre)) {
         XKMError::Throw(XKMError::kNotBitmap, decoder->Refusal());
     }
-    const int32_t limit = isThumbnail ? kThumbnailLimit : kToneImageLimit;
+    const int32_t limit =
+        isThumbnail ? XToneLimits::kLargestThumbnailSide : XToneLimits::kLargestSide;
     if (width > limit || height > limit) {
         XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge,
                         XError::kTooLarge);

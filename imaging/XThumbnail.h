@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tonefile/XToneLimits.h"
+
 class XImage;
 class XRaster;
 
@@ -9,7 +11,7 @@ class XRaster;
 // size, kSide by kSide pixels, with a smaller tile repeated to fill it.
 class XThumbnail {
   public:
-    static constexpr int32_t kSide = 48;
+    static constexpr int32_t kSide = XToneLimits::kLargestThumbnailSide;
 
     // Replaces the thumbnail with the cut of the tone (one byte per pixel,
     // the sample at the tone's fourth channel offset). An empty tone gives

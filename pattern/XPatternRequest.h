@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tonefile/XToneLimits.h"
+
 class XString;
 
 // What the tone pattern generator is asked to draw. Every field has a value a
@@ -40,7 +42,7 @@ struct XPatternRequest {
         kBadDot,  // dot diameter outside 1 to kLargestDot pixels
     };
 
-    static constexpr int32_t kLargestSide = 30000;  // the largest tone image side
+    static constexpr int32_t kLargestSide = XToneLimits::kLargestSide;  // of a tone image
     static constexpr int32_t kLowestResolution = 10;
     static constexpr int32_t kHighestResolution = 20000;
     static constexpr int32_t kLargestDot = 256;

@@ -12,14 +12,12 @@
 #include "tonefile/XString.h"
 #include "tonefile/XToneDataExport.h"
 #include "tonefile/XToneImage.h"
+#include "tonefile/XToneLimits.h"
 
 bool XToneDataError::GetMessageText(XString& text) const {
     text = reason.c_str();
     return true;
 }
-
-constexpr uint32_t XToneDataReader::kLargestSide;
-constexpr uint32_t XToneDataReader::kLargestThumbnailSide;
 
 namespace {
 
@@ -179,8 +177,8 @@ void ReadImageFields(XGetStream& in, XToneItem& item) {
         Fail(item.id, "unknown encoding");
     }
     if (image.storedWidth == 0 || image.storedHeight == 0) Fail(item.id, "image without pixels");
-    const uint32_t largest = item.id == kThumbnailId ? XToneDataReader::kLargestThumbnailSide
-                                                     : XToneDataReader::kLargestSide;
+    const uint32_t largest =
+        item.id == kThumbnailId ? XToneLimits::kLargestThumbnailSide : XToneLimits::kLargestSide;
     if (image.storedWidth > largest || image.storedHeight > largest) {
         Fail(item.id,
              "image larger than " + std::to_string(largest) + " x " + std::to_string(largest) +

@@ -42,7 +42,7 @@ int MakeOne(const Arguments& parsed, const std::string& input, FILE* out, FILE* 
                              parsed.Value("--image-kind"));
             }
             if (parsed.Has("--lines")) {
-                maker.Type(km::kLineCount, "--lines", parsed.Value("--lines"), kLineCountLimit);
+                maker.Type(km::kLineCount, "--lines", parsed.Value("--lines"), km::kLineCountBytes);
             }
             if (parsed.Has("--density")) maker.SetDensity(parsed.Value("--density"));
             if (parsed.Flag("--repeat")) maker.SetRepeat();

@@ -132,14 +132,14 @@ void Maker::SetDensity(const std::string& value) {
     if (dash == std::string::npos) {
         RequireEnabled(km::kDensityTo, "--density");
         if (command.IsControlEnabled(km::kDensityFrom)) {
-            Type(km::kDensityFrom, "--density", from, kDensityLimit);
+            Type(km::kDensityFrom, "--density", from, km::kDensityBytes);
         }
-        Type(km::kDensityTo, "--density", from, kDensityLimit);
+        Type(km::kDensityTo, "--density", from, km::kDensityBytes);
         return;
     }
     RequireEnabled(km::kDensityFrom, "--density with a range");
-    Type(km::kDensityFrom, "--density", from, kDensityLimit);
-    Type(km::kDensityTo, "--density", value.substr(dash + 1), kDensityLimit);
+    Type(km::kDensityFrom, "--density", from, km::kDensityBytes);
+    Type(km::kDensityTo, "--density", value.substr(dash + 1), km::kDensityBytes);
 }
 
 void Maker::SetRepeat() {
@@ -168,10 +168,10 @@ void Maker::CheckOutput(const std::string& path) const {
 }
 
 void Maker::Describe(const Arguments& parsed) {
-    if (parsed.Has("--name")) Type(km::kName, "--name", parsed.Value("--name"), kNameLimit);
+    if (parsed.Has("--name")) Type(km::kName, "--name", parsed.Value("--name"), km::kNameBytes);
     if (parsed.Has("--size")) Choose(km::kSize, "--size", km::kSizeEntries, parsed.Value("--size"));
     if (parsed.Has("--info")) {
-        Type(km::kFileInfo, "--info", parsed.Value("--info"), kFileInfoLimit);
+        Type(km::kFileInfo, "--info", parsed.Value("--info"), km::kFileInfoBytes);
     }
 }
 

@@ -14,12 +14,6 @@
 
 namespace cli {
 
-// The longest texts the window's edit fields accept, in bytes.
-const size_t kLineCountLimit = 5;
-const size_t kNameLimit = 16;
-const size_t kDensityLimit = 3;
-const size_t kFileInfoLimit = 256;
-
 // A refusal of the settings asked for. One about a file names it at the
 // start of its message.
 struct Refusal {
