@@ -20,6 +20,25 @@ struct Candidate {
     bool within = false;
 };
 
+// A whole number near the value, kept where int32_t holds it: nonsense
+// requests (a zero or endless pitch) give infinities and NaN here.
+int32_t Whole(double value, bool nearest) {
+    if (std::isnan(value)) return 0;
+    // No tile side holds more periods than pixels.
+    const double kLargest = XPatternRequest::kLargestSide;
+    value = std::max(-kLargest, std::min(kLargest, value));
+    return static_cast<int32_t>(nearest ? std::round(value) : std::floor(value));
+}
+
+// The tile of a request that no lattice tile fits (only requests that
+// failed Check get here): the largest tile, marked as not within.
+Candidate NoLattice(const XPatternRequest& request) {
+    Candidate c;
+    c.width = c.height =
+        std::max<int32_t>(1, std::min(request.maxSize, XPatternRequest::kLargestSide));
+    return c;
+}
+
 // Scores a candidate whose achieved line count and angle are known.
 void Score(const XPatternRequest& request, double period, Candidate& c) {
     const double lineError = std::fabs(c.lines - request.lines) / request.lines * 100.0;
@@ -48,8 +67,8 @@ Candidate PlanScreen(const XPatternRequest& request) {
     for (int32_t side = 1; side <= request.maxSize; ++side) {
         const double along = side * c / pitch;
         const double across = -side * s / pitch;
-        const int32_t i0 = static_cast<int32_t>(std::floor(along));
-        const int32_t j0 = static_cast<int32_t>(std::floor(across));
+        const int32_t i0 = Whole(along, false);
+        const int32_t j0 = Whole(across, false);
         Candidate bestHere;
         for (int32_t i = i0; i <= i0 + 1; ++i) {
             for (int32_t j = j0; j <= j0 + 1; ++j) {
@@ -69,7 +88,7 @@ Candidate PlanScreen(const XPatternRequest& request) {
         if (bestHere.score < best.score) best = bestHere;
         if (best.within) break;
     }
-    return best;
+    return best.width > 0 ? best : NoLattice(request);
 }
 
 // The closest fraction count / size to a frequency with size up to limit,
@@ -94,8 +113,8 @@ Candidate PlanLines(const XPatternRequest& request) {
     AxisBest bx, by;
     for (int32_t side = 1; side <= request.maxSize; ++side) {
         bool changed = false;
-        const int32_t i = static_cast<int32_t>(std::lround(side * fx));
-        const int32_t j = static_cast<int32_t>(std::lround(side * fy));
+        const int32_t i = Whole(side * fx, true);
+        const int32_t j = Whole(side * fy, true);
         const double ex = std::fabs(static_cast<double>(i) / side - fx);
         const double ey = std::fabs(static_cast<double>(j) / side - fy);
         if (ex < bx.error) {
@@ -120,7 +139,7 @@ Candidate PlanLines(const XPatternRequest& request) {
         if (k.score < best.score) best = k;
         if (best.within) break;
     }
-    if (best.width == 0) {
+    if (best.width == 0 && by.size > 0) {
         // Lines wider apart than the largest tile: one line per tile height.
         Candidate k;
         k.width = bx.size;
@@ -132,11 +151,12 @@ Candidate PlanLines(const XPatternRequest& request) {
         Score(request, 180.0, k);
         best = k;
     }
-    return best;
+    return best.width > 0 ? best : NoLattice(request);
 }
 
 // Whole repeats of size that reach at least want (at least one).
 int32_t WholeRepeats(int32_t size, int32_t want) {
+    if (size < 1) return 1;
     return std::max<int32_t>(1, (want + size - 1) / size);
 }
 
@@ -179,6 +199,9 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
             break;
         }
     }
+    // No tile is empty, whatever was asked.
+    tile.width = std::max<int32_t>(1, tile.width);
+    tile.height = std::max<int32_t>(1, tile.height);
     // Whole repeats up to the minimum size; a random tile is simply drawn
     // that large, since it is made on its own torus.
     if (random) {

@@ -31,7 +31,8 @@ XPatternRequest::Problem XPatternRequest::Check() const {
         // Screens and lines need at least two pixels per period to show one;
         // a grain needs at least one.
         const double smallest = kind == kSand ? 1.0 : 2.0;
-        if (!Finite(lines) || lines <= 0 || lines > kMostLines || resolution / lines < smallest) {
+        if (!Finite(lines) || lines < kLeastLines || lines > kMostLines ||
+            resolution / lines < smallest) {
             return kBadLines;
         }
     }
@@ -58,7 +59,17 @@ XPatternRequest::Problem XPatternRequest::Check() const {
         }
     }
     if (kind == kStipple && (dot < 1 || dot > kLargestDot)) return kBadDot;
+    // A period longer than the largest tile cannot repeat in it: no tile
+    // comes near such a line count.
+    if ((kind == kScreen || kind == kLines) &&
+        lines * (1.0 + lineTolerance / 100.0) < LeastLinesInTile()) {
+        return kBadLines;
+    }
     return kFine;
+}
+
+double XPatternRequest::LeastLinesInTile() const {
+    return maxSize > 0 ? static_cast<double>(resolution) / maxSize : HUGE_VAL;
 }
 
 void XPatternRequest::DefaultName(XString& name) const {

@@ -29,7 +29,8 @@ struct XPatternRequest {
     enum Problem : int32_t {
         kFine = 0,
         kBadKind,
-        kBadLines,  // line count out of range for the kind and resolution
+        kBadLines,  // line count out of range for the kind and resolution, or
+                    // fewer lines than a tile of maxSize pixels holds
         kBadAngle,  // not a finite number, or more than a turn either way
         kBadShape,
         kBadDensity,     // outside 0 to 100
@@ -46,8 +47,9 @@ struct XPatternRequest {
     static constexpr int32_t kLowestResolution = 10;
     static constexpr int32_t kHighestResolution = 20000;
     static constexpr int32_t kLargestDot = 256;
-    // The line count field holds at most five characters ("999.9").
-    static constexpr double kMostLines = 999.9;
+    // Line counts as the line count field takes them.
+    static constexpr double kLeastLines = 1.0;
+    static constexpr double kMostLines = 1000.0;
     // Angles are taken within one turn either way; beyond that the lattice
     // search loses the precision it needs to find the screen.
     static constexpr double kMostAngle = 360.0;
@@ -77,6 +79,9 @@ struct XPatternRequest {
 
     // The first thing wrong with the request, or kFine.
     Problem Check() const;
+    // The fewest lines per inch whose period still fits into a tile of
+    // maxSize pixels at the resolution (screens and lines).
+    double LeastLinesInTile() const;
     // The output name a user would expect, from the kind and its parameters,
     // e.g. screen-60L-45d-30p.tdt.
     void DefaultName(XString& name) const;

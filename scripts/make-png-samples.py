@@ -315,6 +315,13 @@ def main():
     out.bad("palette-missing", png(8, 8, 8, PALETTE, [[(0,)] * 8] * 8))
     out.bad("palette-length-7", png(8, 8, 8, PALETTE, [[(0,)] * 8] * 8,
                                     extra=chunk(b"PLTE", b"\0" * 7)))
+    # The format's order: a tRNS chunk follows PLTE when both are there, and
+    # each comes once; decoders differ on files that break it.
+    key = chunk(b"tRNS", struct.pack(">HHH", 10, 20, 30))
+    suggested = chunk(b"PLTE", bytes([10, 20, 30, 0, 0, 0]))
+    out.bad("trns-before-plte", png(8, 8, 8, RGB, base_pixels, extra=suggested, before=key))
+    out.bad("plte-twice", png(8, 8, 8, RGB, base_pixels, extra=suggested + suggested))
+    out.bad("trns-twice", png(8, 8, 8, RGB, base_pixels, extra=key + key))
     bad_filter = bytearray(image_data(base_pixels, 8, 3, 0))
     bad_filter[(8 * 3 + 1) * 3] = 5
     out.bad("filter-type-5", png(8, 8, 8, RGB, None, idat=zlib.compress(bytes(bad_filter))))

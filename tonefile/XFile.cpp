@@ -65,7 +65,15 @@ XFile* XFile::MakeTempSibling() {
         name.FromInt(n);
         if (Listed(names, name)) continue;
         sibling->ToChild(name);
-        sibling->CreateFile();
+        try {
+            sibling->CreateFile();
+        } catch (...) {
+            // Another run took the name since the folder was listed (or it
+            // was never listed): the next number may be free.
+            if (!sibling->Exists()) throw;
+            sibling->ToParent();
+            continue;
+        }
         try {
             sibling->SetHidden();
         } catch (...) {

@@ -239,15 +239,23 @@ bool ReadUpToData(ChunkWalker& walker, XPngHeader& header, XBuffer* piece) {
     header = XPngHeader();
     if (!walker.Start() || !ReadImageHeader(walker, header)) return false;
     auto skip = [](const uint8_t*, int32_t) { return true; };
+    // The format's order: one palette, then at most one tRNS; decoders
+    // part ways on files that break it, so such a file is damaged.
+    bool palette = false;
+    bool transparency = false;
     while (walker.Next()) {
         if (piece && walker.type != kDataChunk && !walker.WalkData(*piece, skip)) return false;
         switch (walker.type) {
             case kDataChunk:
                 return header.colourType != XPngHeader::kIndexed || header.paletteEntries > 0;
             case kPaletteChunk:
+                if (palette || transparency) return false;
+                palette = true;
                 if (!ReadPalette(walker, header)) return false;
                 break;
             case kTransparencyChunk:
+                if (transparency) return false;
+                transparency = true;
                 if (!ReadTransparency(walker, header)) return false;
                 break;
             case kPhysicalChunk:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "framework/XProgress.h"
 #include "tonefile/XBuffer.h"
@@ -276,6 +277,7 @@ void XToneDataReader::Read(XFile& file, bool decodePixels, uint32_t sinkId, XTon
     }
     XFindChunk finder(in);
     bool sinkServed = false;
+    std::set<uint32_t> seen;
     while (finder.Next()) {
         XToneItem item;
         item.id = finder.Id();
@@ -285,6 +287,9 @@ void XToneDataReader::Read(XFile& file, bool decodePixels, uint32_t sinkId, XTon
         item.payloadOffset = in.Position();
         item.headerOffset = item.payloadOffset - static_cast<int32_t>(XChunk::kHeaderSize);
         if (finder.Cursor() > length) Fail(item.id, "runs past the end of the file");
+        // This program writes each item once; a repeat is refused before its
+        // content is read, so repeats of a large image cost nothing.
+        if (!seen.insert(item.id).second) Fail(item.id, "appears more than once");
         PixelSink pixels(item.image);
         XToneImageSink* itemSink = decodePixels ? &pixels : nullptr;
         if (sink && !sinkServed && item.id == sinkId && item.type == XToneDataExport::kImage) {

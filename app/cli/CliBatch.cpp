@@ -1,10 +1,13 @@
 #include "app/cli/CliBatch.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/cli/CliLanguage.h"
 #include "app/cli/CliWorkers.h"
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
@@ -26,16 +29,21 @@ struct Outcome {
     ~Outcome() { Close(); }
 
     // The files the piece prints into, made when it starts; false, with
-    // neither open, when the system gives no more files.
+    // neither open and the system's reason kept, when the system gives no
+    // more files.
     bool TryOpen() {
+        errno = 0;
         out = std::tmpfile();
         err = out ? std::tmpfile() : nullptr;
         if (out && err) return true;
+        reason = std::strerror(errno ? errno : EMFILE);
         Close();
         return false;
     }
-    void Open() {
-        if (!TryOpen()) throw XError(XError::kGeneric);
+    // The piece did not run: what it is reported with instead.
+    void Fail() {
+        code = kExitError;
+        failed = true;
     }
     // Closes the files underneath without flushing them, in a worker
     // process that shares them with the batch (nothing is buffered then:
@@ -56,6 +64,8 @@ struct Outcome {
     FILE* out = nullptr;  // owned temporary file
     FILE* err = nullptr;  // owned temporary file
     int code = -1;        // -1 while it runs or waits
+    bool failed = false;  // it could not run, for the reason
+    std::string reason;   // the system's, UTF-8
 };
 
 // Pieces done are kept until the earlier ones are; this many at most wait
@@ -72,10 +82,17 @@ void Copy(FILE* from, FILE* to) {
 
 // Shows the outcomes that are done and have no earlier one still running.
 void ShowInOrder(std::vector<Outcome>& outcomes, size_t& next, FILE* out, FILE* err,
-                 ConsoleProgress& progress) {
+                 ConsoleProgress& progress, const std::vector<std::string>& names,
+                 const char* title) {
     for (; next < outcomes.size() && outcomes[next].code >= 0; ++next) {
         progress.Clear();  // the lines go where the bar was
         Outcome& outcome = outcomes[next];
+        if (outcome.failed) {
+            std::fprintf(err, "kelpmill-cli %s: %s: %s%s\n", title, names[next].c_str(),
+                         outcome.reason.c_str(), Say("; not made", "；未生成"));
+            std::fflush(err);
+            continue;
+        }
         Copy(outcome.out, out);
         Copy(outcome.err, err);
         outcome.Close();
@@ -107,8 +124,11 @@ int Batch::Processors() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& commandLine, FILE* out,
-               FILE* err, FILE* terminal, const char* title) {
+int Batch::Run(const std::vector<std::string>& names, int jobs, const Work& work,
+               const CommandLine& commandLine, FILE* out, FILE* err, FILE* terminal,
+               const char* title) {
+    const size_t count = names.size();
+    const char* command = title ? title : "";
     std::vector<Outcome> outcomes(count);
     size_t next = 0;  // the first outcome not yet shown
     bool cancelled = false;
@@ -124,10 +144,13 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                     // Steps of the work that reach no progress of their own
                     // stop here rather than move the batch's bar.
                     ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
-                    outcomes[i].Open();
-                    outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
+                    if (outcomes[i].TryOpen()) {
+                        outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
+                    } else {
+                        outcomes[i].Fail();
+                    }
                 }
-                ShowInOrder(outcomes, next, out, err, progress);
+                ShowInOrder(outcomes, next, out, err, progress, names, command);
                 cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;
                 if (!cancelled) ProgressStep();  // the work just ended: no interrupt is pending
             }
@@ -166,8 +189,13 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                     if (!outcome.TryOpen()) {
                         // The reports waiting to be shown hold the files
                         // the process may open; again when running work
-                        // has ended and its report was shown.
-                        if (workers.Running() == 0) throw XError(XError::kGeneric);
+                        // has ended and its report was shown. With none
+                        // running, the piece cannot be made here.
+                        if (workers.Running() == 0) {
+                            outcome.Fail();
+                            ++started;
+                            continue;
+                        }
                         break;
                     }
                     if (commandLine(started).empty()) {
@@ -175,15 +203,26 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                         ++started;
                         continue;
                     }
+                    errno = 0;
                     if (!workers.Start(started, outcome.out, outcome.err)) {
-                        if (workers.Running() == 0) throw XError(XError::kGeneric);
+                        if (workers.Running() == 0) {
+                            outcome.reason = std::strerror(errno ? errno : EAGAIN);
+                            outcome.Close();
+                            outcome.Fail();
+                            ++started;
+                            continue;
+                        }
                         break;  // no more workers for now; again when one ends
                     }
                     ++started;
                 }
                 // Reports made here may be next in line.
-                ShowInOrder(outcomes, next, out, err, progress);
-                if (workers.Running() == 0) break;
+                ShowInOrder(outcomes, next, out, err, progress, names, command);
+                if (workers.Running() == 0) {
+                    // Pieces that could not run make room for more.
+                    if (!cancelled && started < count) continue;
+                    break;
+                }
                 size_t index = 0;
                 int code = 0;
                 if (!workers.WaitOne(kPollInterval, index, code)) {
@@ -191,7 +230,7 @@ int Batch::Run(size_t count, int jobs, const Work& work, const CommandLine& comm
                     continue;
                 }
                 outcomes[index].code = code;
-                ShowInOrder(outcomes, next, out, err, progress);
+                ShowInOrder(outcomes, next, out, err, progress, names, command);
                 advance(true);
             }
         }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/cli/CliWorkers.h"
 
@@ -23,13 +25,17 @@ class Batch {
     // The number of processors, at least 1.
     static int Processors();
 
-    // Runs the work for indices 0 ... count - 1 with at most `jobs` at once.
+    // Runs the work for each of the names (indices 0 ... count - 1) with at
+    // most `jobs` at once.
     // Each one's output is copied to out and err once the earlier ones are
     // done. Returns 0 when all succeeded, 130 when cancelled, 2 when every
     // failure was wrong usage and 1 otherwise. `title` names the work on
-    // the progress bar drawn on the terminal (null for none).
-    static int Run(size_t count, int jobs, const Work& work, const CommandLine& commandLine,
-                   FILE* out, FILE* err, FILE* terminal, const char* title);
+    // the progress bar drawn on the terminal (null for none) and in the
+    // report of a piece that could not run, which names its file from
+    // `names`.
+    static int Run(const std::vector<std::string>& names, int jobs, const Work& work,
+                   const CommandLine& commandLine, FILE* out, FILE* err, FILE* terminal,
+                   const char* title);
 };
 
 }  // namespace cli

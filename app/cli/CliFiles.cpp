@@ -26,6 +26,7 @@ struct Facts {
     // Why the system found nothing there (errno, or the Windows error).
     int missing = 0;
     bool readOnly = false;
+    int64_t size = 0;  // bytes of a regular file
     // Identifies the file whatever the spelling of its path; valid when
     // identified.
     bool identified = false;
@@ -60,6 +61,8 @@ Facts Examine(const std::string& path) {
     }
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileInformationByHandle(handle, &information)) {
+        facts.size = static_cast<int64_t>(static_cast<uint64_t>(information.nFileSizeHigh) << 32 |
+                                          information.nFileSizeLow);
         facts.identified = true;
         facts.device = information.dwVolumeSerialNumber;
         facts.node =
@@ -87,6 +90,7 @@ Facts Examine(const std::string& path) {
                  : S_ISDIR(info.st_mode) ? Kind::kFolder
                                          : Kind::kOther;
     facts.readOnly = (info.st_mode & 0222) == 0 || access(bytes.c_str(), W_OK) != 0;
+    facts.size = static_cast<int64_t>(info.st_size);
     facts.identified = true;
     facts.device = static_cast<uint64_t>(info.st_dev);
     facts.node = static_cast<uint64_t>(info.st_ino);
@@ -157,9 +161,18 @@ bool SameIdentity(const Facts& facts, const Facts& other) {
 
 }  // namespace
 
+// The largest file the program reads: its streams count in 32 bits.
+const int64_t kLargestInput = 0x7FFFFFFF;
+
 std::string InputRefusal(const std::string& path) {
-    const std::string problem = KindProblem(Examine(path));
-    return problem.empty() ? std::string() : path + ": " + problem;
+    const Facts facts = Examine(path);
+    const std::string problem = KindProblem(facts);
+    if (!problem.empty()) return path + ": " + problem;
+    if (facts.size > kLargestInput) {
+        return path + Say(": is larger than 2 GB; files over 2 GB are not read",
+                          ": 大于 2 GB；不读取超过 2 GB 的文件");
+    }
+    return std::string();
 }
 
 std::string FolderRefusal(const std::string& path) {
@@ -167,6 +180,35 @@ std::string FolderRefusal(const std::string& path) {
     if (facts.kind == Kind::kFolder) return std::string();
     if (facts.kind == Kind::kMissing) return path + ": " + SystemReason(facts.missing);
     return path + ": " + Say("is not a folder", "不是文件夹");
+}
+
+std::string MakeFolder(const std::string& path) {
+#ifdef _WIN32
+    const char* const separators = "/\\";
+#else
+    const char* const separators = "/";
+#endif
+    // Each folder on the way, from the top: one that is there is passed,
+    // one that is missing is made.
+    for (size_t end = path.find_first_of(separators, 1);;
+         end = path.find_first_of(separators, end + 1)) {
+        const std::string folder = path.substr(0, end);
+        const Facts facts = Examine(folder);
+        if (facts.kind == Kind::kMissing && facts.missing != 0) {
+            const std::string bytes = SystemBytes(folder);
+#ifdef _WIN32
+            const bool made =
+                CreateDirectoryA(bytes.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+            const int why = static_cast<int>(GetLastError());
+#else
+            const bool made = mkdir(bytes.c_str(), 0777) == 0 || errno == EEXIST;
+            const int why = errno;
+#endif
+            if (!made) return folder + ": " + SystemReason(why);
+        }
+        if (end == std::string::npos) break;
+    }
+    return FolderRefusal(path);
 }
 
 std::string OutputRefusal(const std::string& path, const std::vector<std::string>& inputs) {

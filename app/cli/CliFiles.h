@@ -9,11 +9,16 @@
 namespace cli {
 
 // An input must be a regular file (or a link to one), so reading never
-// waits on a pipe or a device.
+// waits on a pipe or a device, of at most 2 GB, which the program's file
+// streams can count.
 std::string InputRefusal(const std::string& path);
 
 // A folder outputs are put into must exist and be a folder.
 std::string FolderRefusal(const std::string& path);
+
+// Makes the folder outputs are put into where it is missing, with the
+// folders above it that are missing too; then as FolderRefusal.
+std::string MakeFolder(const std::string& path);
 
 // An output may be new; what exists there must be a regular file that may
 // be written (a link to one stands for the file it leads to, which is

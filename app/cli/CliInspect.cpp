@@ -32,42 +32,66 @@ const char* const kFilterNames[] = {"", "none", "left", "up", "average", "predic
 struct ItemName {
     uint32_t id;
     const char* name;
+    const char* chinese;
 };
 
 const ItemName kItemNames[] = {
-    {km::kItemToneImage, "tone image"},
-    {km::kItemThumbnail, "thumbnail"},
-    {km::kItemFileInfo, "file information"},
-    {km::kItemToneKind, "tone kind"},
-    {km::kItemName, "name"},
-    {km::kItemExpression, "expression"},
-    {km::kItemImageKind, "image kind"},
-    {km::kItemPitch, "cell pitch"},
-    {km::kItemWidthPeriod, "horizontal repeat period"},
-    {km::kItemHeightPeriod, "vertical repeat period"},
-    {km::kItemDensityFrom, "density from"},
-    {km::kItemDensityTo, "density to"},
-    {km::kItemRepeat, "repeat"},
+    {km::kItemToneImage, "tone image", "网纸图像"},
+    {km::kItemThumbnail, "thumbnail", "缩略图"},
+    {km::kItemFileInfo, "file information", "文件信息"},
+    {km::kItemToneKind, "tone kind", "网纸种类"},
+    {km::kItemName, "name", "名称"},
+    {km::kItemExpression, "expression", "表现"},
+    {km::kItemImageKind, "image kind", "图像种类"},
+    {km::kItemPitch, "cell pitch", "网点间距"},
+    {km::kItemWidthPeriod, "horizontal repeat period", "横向反复周期"},
+    {km::kItemHeightPeriod, "vertical repeat period", "纵向反复周期"},
+    {km::kItemDensityFrom, "density from", "起始浓度"},
+    {km::kItemDensityTo, "density to", "终止浓度"},
+    {km::kItemRepeat, "repeat", "反复"},
 };
 
-const char* ItemNameOf(uint32_t id) {
-    for (const ItemName& item : kItemNames) {
-        if (item.id == id) return item.name;
+// The words of the listing: Chinese where the user's locale is, English
+// otherwise and always in JSON, whose keys and values scripts read.
+struct Words {
+    bool chinese;
+    const char* operator()(const char* english, const char* own) const {
+        return chinese ? own : english;
     }
-    return "unknown item";
+};
+
+const Words kJsonWords{false};
+
+const char* ItemNameOf(uint32_t id, const Words& say) {
+    for (const ItemName& item : kItemNames) {
+        if (item.id == id) return say(item.name, item.chinese);
+    }
+    return say("unknown item", "未知项");
 }
 
-const char* TypeName(uint16_t type) {
+const char* TypeName(uint16_t type, const Words& say) {
     switch (type) {
         case XToneDataExport::kImage:
-            return "image";
+            return say("image", "图像");
         case XToneDataExport::kText:
-            return "text";
+            return say("text", "文字");
         case XToneDataExport::kInteger:
-            return "integer";
+            return say("integer", "整数");
         default:
-            return "unknown";
+            return say("unknown", "未知");
     }
+}
+
+// The text padded with blanks to the columns given, a Chinese character
+// taking two.
+std::string Padded(const std::string& text, size_t columns) {
+    size_t used = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        used += c >= 0xE0 ? 2 : 1;
+    }
+    return used >= columns ? text : text + std::string(columns - used, ' ');
 }
 
 std::string Format(const char* format, double value) {
@@ -77,43 +101,45 @@ std::string Format(const char* format, double value) {
 }
 
 // What an integer item's value means, in words.
-std::string Meaning(uint32_t id, int32_t value) {
+std::string Meaning(uint32_t id, int32_t value, const Words& say) {
     const double fixed = value / 65536.0;
     switch (id) {
         case km::kItemToneKind:
-            return value == km::kToneKindGreyScale ? "grey scale"
-                   : value == km::kToneKindOther   ? "tone"
-                                                   : "unknown";
+            return value == km::kToneKindGreyScale ? say("grey scale", "灰度")
+                   : value == km::kToneKindOther   ? say("tone", "网纸")
+                                                   : say("unknown", "未知");
         case km::kItemExpression:
             for (const km::ExpressionEntry& entry : km::kExpressionEntries) {
                 if (entry.code == value && value != 0) {
                     return std::string(entry.alias) + " (" + InterfaceText(entry.text) + ")";
                 }
             }
-            return "unknown";
+            return say("unknown", "未知");
         case km::kItemImageKind:
             for (const km::ImageKindEntry& entry : km::kImageKindEntries) {
                 if (entry.code == value) {
                     // Codes 1 stand for both "image" and "other".
                     return value == 1
-                               ? "image or other"
+                               ? say("image or other", "image 或 other")
                                : std::string(entry.alias) + " (" + InterfaceText(entry.text) + ")";
                 }
             }
-            return "unknown";
+            return say("unknown", "未知");
         case km::kItemPitch:
-            return Format("%.4f pixels per line", fixed);
+            return Format(say("%.4f pixels per line", "%.4f 像素/线"), fixed);
         case km::kItemWidthPeriod:
         case km::kItemHeightPeriod:
             // Whole pixel counts as they are written; a fraction only when a
             // file holds one.
-            if (value % 65536 == 0) return std::to_string(value / 65536) + " pixels";
-            return Format("%.4f pixels", fixed);
+            if (value % 65536 == 0) {
+                return std::to_string(value / 65536) + say(" pixels", " 像素");
+            }
+            return Format(say("%.4f pixels", "%.4f 像素"), fixed);
         case km::kItemDensityFrom:
         case km::kItemDensityTo:
             return Format("%.2f %%", fixed * 100.0);
         case km::kItemRepeat:
-            return value == 1 ? "repeats" : "unknown";
+            return value == 1 ? say("repeats", "反复") : say("unknown", "未知");
         default:
             return "";
     }
@@ -195,15 +221,20 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-std::string ImageSummary(const XToneImageItem& image) {
-    if (image.empty) return "no pixels";
+std::string ImageSummary(const XToneImageItem& image, const Words& say) {
+    if (image.empty) return say("no pixels", "没有像素");
     std::string text = std::to_string(image.width) + " x " + std::to_string(image.height) +
-                       " pixels, " + std::to_string(image.pixelBytes) + " byte(s) per pixel, " +
-                       (image.transposed ? "stored transposed" : "stored as is") + ", " +
-                       (image.encoding == 3 ? "one bit per pixel" : "filtered bytes") + ", " +
-                       std::to_string(image.compressedSize) + " bytes compressed";
+                       say(" pixels, ", " 像素，") + say("", "每像素 ") +
+                       std::to_string(image.pixelBytes) + say(" byte(s) per pixel, ", " 字节，") +
+                       (image.transposed ? say("stored transposed", "转置存储")
+                                         : say("stored as is", "按原样存储")) +
+                       say(", ", "，") +
+                       (image.encoding == 3 ? say("one bit per pixel", "每像素一位")
+                                            : say("filtered bytes", "过滤后的字节")) +
+                       say(", ", "，") + say("", "压缩后 ") + std::to_string(image.compressedSize) +
+                       say(" bytes compressed", " 字节");
     if (image.encoding == 2) {
-        text += ", rows per filter:";
+        text += say(", rows per filter:", "，各过滤方式的行数:");
         for (int f = 1; f <= 5; ++f) {
             text += std::string(" ") + kFilterNames[f] + " " + std::to_string(image.filterRows[f]);
         }
@@ -233,27 +264,33 @@ std::string ImageJson(const XToneImageItem& image) {
 }
 
 void PrintText(const std::string& path, const XToneDataReader& reader, FILE* out) {
-    std::fprintf(out, "%s: tone data file, %d bytes, %d items\n", path.c_str(),
-                 static_cast<int>(reader.FileLength()), static_cast<int>(reader.Items().size()));
+    const Words say{SpeaksChinese()};
+    std::fprintf(out,
+                 say("%s: tone data file, %d bytes, %d items\n", "%s: 网纸文件，%d 字节，%d 项\n"),
+                 path.c_str(), static_cast<int>(reader.FileLength()),
+                 static_cast<int>(reader.Items().size()));
     for (const XToneItem& item : reader.Items()) {
-        std::fprintf(out, "  %3u %-24s %-7s ", static_cast<unsigned>(item.id), ItemNameOf(item.id),
-                     TypeName(item.type));
+        std::fprintf(out, "  %3u %s %s ", static_cast<unsigned>(item.id),
+                     Padded(ItemNameOf(item.id, say), 24).c_str(),
+                     Padded(TypeName(item.type, say), 7).c_str());
         switch (item.type) {
             case XToneDataExport::kInteger: {
-                const std::string meaning = Meaning(item.id, item.integer);
+                const std::string meaning = Meaning(item.id, item.integer, say);
                 std::fprintf(out, "%d%s%s\n", static_cast<int>(item.integer),
                              meaning.empty() ? "" : " = ", meaning.c_str());
                 break;
             }
             case XToneDataExport::kText:
-                std::fprintf(out, "\"%s\" (%u bytes)\n", ToUtf8(item.text, kGbk).c_str(),
+                std::fprintf(out, say("\"%s\" (%u bytes)\n", "“%s”（%u 字节）\n"),
+                             ToUtf8(item.text, kGbk).c_str(),
                              static_cast<unsigned>(item.text.size()));
                 break;
             case XToneDataExport::kImage:
-                std::fprintf(out, "%s\n", ImageSummary(item.image).c_str());
+                std::fprintf(out, "%s\n", ImageSummary(item.image, say).c_str());
                 break;
             default:
-                std::fprintf(out, "%u bytes\n", static_cast<unsigned>(item.payloadSize));
+                std::fprintf(out, say("%u bytes\n", "%u 字节\n"),
+                             static_cast<unsigned>(item.payloadSize));
         }
     }
 }
@@ -264,12 +301,12 @@ void PrintJson(const std::string& path, const XToneDataReader& reader, FILE* out
     bool first = true;
     for (const XToneItem& item : reader.Items()) {
         std::string entry = "{\"id\": " + std::to_string(item.id) +
-                            ", \"name\": " + JsonString(ItemNameOf(item.id)) +
-                            ", \"type\": " + JsonString(TypeName(item.type));
+                            ", \"name\": " + JsonString(ItemNameOf(item.id, kJsonWords)) +
+                            ", \"type\": " + JsonString(TypeName(item.type, kJsonWords));
         switch (item.type) {
             case XToneDataExport::kInteger:
                 entry += ", \"value\": " + std::to_string(item.integer) +
-                         ", \"meaning\": " + JsonString(Meaning(item.id, item.integer));
+                         ", \"meaning\": " + JsonString(Meaning(item.id, item.integer, kJsonWords));
                 break;
             case XToneDataExport::kText:
                 entry += ", \"text\": " + JsonString(ToUtf8(item.text, kGbk)) +
@@ -398,6 +435,12 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
     const std::string& output = parsed.Value("-o");
     std::string refusal = InputRefusal(path);
     if (refusal.empty()) refusal = OutputRefusal(output, {path});
+    if (refusal.empty() && SniffFileKind(output) == FileKind::kToneData) {
+        // A tone data file given as the output is a slip of the command line.
+        refusal = output + Say(": is a tone data file; extract would replace a tone data file with "
+                               "a bitmap",
+                               ": 是网纸文件；提取会用位图替换网纸文件");
+    }
     if (!refusal.empty()) {
         std::fprintf(err, "kelpmill-cli extract: %s\n", refusal.c_str());
         return kExitError;

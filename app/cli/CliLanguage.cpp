@@ -97,4 +97,20 @@ std::string ProgramMessage(const XError& error, const XString& text, const std::
     return ProgramMessage(error.GetTextSource(), error.code, text, detail);
 }
 
+std::string ProgressLabel(const XString& title) {
+    // The titles of the program's long work, in UTF-8, and their English.
+    static const char* const kTitles[][2] = {
+        {"导入位图文件", "importing the bitmap"},       {"导入图像文件", "importing the image"},
+        {"建立网纸文件", "writing the tone data file"}, {"生成网纸图像", "making the tone image"},
+        {"提取图像", "extracting the image"},
+    };
+    const std::string own =
+        ToUtf8(std::string(title.CStr(), static_cast<size_t>(title.Length())), kGbk);
+    if (SpeaksChinese()) return own;
+    for (const auto& known : kTitles) {
+        if (own == known[0]) return std::string(known[1]) + " [" + own + "]";
+    }
+    return own;
+}
+
 }  // namespace cli

@@ -37,4 +37,9 @@ std::string ProgramMessage(const XError& error, const XString& text,
 // A text of the system's own.
 std::string ProgramMessage(const XString& text, const std::string& detail = std::string());
 
+// The title of a progress (the program's, in GBK) as the console shows it:
+// for a Chinese locale as it is, for any other an English label with the
+// program's own title beside it.
+std::string ProgressLabel(const XString& title);
+
 }  // namespace cli

@@ -42,7 +42,7 @@ int MakeOne(const Arguments& parsed, const std::string& input, FILE* out, FILE* 
                              parsed.Value("--image-kind"));
             }
             if (parsed.Has("--lines")) {
-                maker.Type(km::kLineCount, "--lines", parsed.Value("--lines"), km::kLineCountBytes);
+                maker.SetLineCount(parsed.Value("--lines"));
             }
             if (parsed.Has("--density")) maker.SetDensity(parsed.Value("--density"));
             if (parsed.Flag("--repeat")) maker.SetRepeat();
@@ -110,7 +110,7 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
         return Report(err, "make", refusal);
     }
     if (parsed.Has("-d")) {
-        const std::string refusal = FolderRefusal(parsed.Value("-d"));
+        const std::string refusal = MakeFolder(parsed.Value("-d"));
         if (!refusal.empty()) {
             std::fprintf(err, "kelpmill-cli make: %s\n", refusal.c_str());
             return kExitError;
@@ -158,8 +158,8 @@ int Make(const std::vector<std::string>& args, FILE* out, FILE* err) {
         line.push_back(inputs[index]);
         return line;
     };
-    return Batch::Run(inputs.size(), jobs, one, commandLine, out, err,
-                      ConsoleProgress::Terminal(err), "make");
+    return Batch::Run(inputs, jobs, one, commandLine, out, err, ConsoleProgress::Terminal(err),
+                      "make");
 }
 
 }  // namespace cli

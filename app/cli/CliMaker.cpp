@@ -126,9 +126,49 @@ std::string Maker::Why(int32_t id) {
            alias + " (" + InterfaceText(text) + ")";
 }
 
+namespace {
+
+// The digits of the text from the position on; their count.
+size_t Digits(const std::string& text, size_t from) {
+    size_t n = 0;
+    while (from + n < text.size() && text[from + n] >= '0' && text[from + n] <= '9') ++n;
+    return n;
+}
+
+}  // namespace
+
+void Maker::SetLineCount(const std::string& value) {
+    // A decimal number as written by hand: digits with an optional point and
+    // decimals, perhaps a sign.
+    const size_t sign = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    const size_t whole = Digits(value, sign);
+    const bool point = sign + whole < value.size() && value[sign + whole] == '.';
+    const size_t decimals = point ? Digits(value, sign + whole + 1) : 0;
+    if (whole + decimals == 0 || sign + whole + point + decimals != value.size()) {
+        throw Refusal{
+            Say("--lines: \"", "--lines: “") + value + Say("\" is not a number", "”不是数字"),
+            kExitUsage};
+    }
+    if (sign || decimals > 1 || value.size() > static_cast<size_t>(km::kLineCountBytes)) {
+        throw Refusal{Say("--lines: a number from 0 to 1000 with at most one decimal",
+                          "--lines: 应为 0 至 1000 的数，最多一位小数"),
+                      kExitUsage};
+    }
+    Type(km::kLineCount, "--lines", value, km::kLineCountBytes);
+}
+
 void Maker::SetDensity(const std::string& value) {
     const size_t dash = value.find('-', 1);
     const std::string from = value.substr(0, dash);
+    const std::string to = dash == std::string::npos ? from : value.substr(dash + 1);
+    for (const std::string& part : {from, to}) {
+        if (part.empty() || Digits(part, 0) != part.size() ||
+            part.size() > static_cast<size_t>(km::kDensityBytes)) {
+            throw Refusal{Say("--density: whole percents from 0 to 100",
+                              "--density: 应为 0 至 100 的整数百分比"),
+                          kExitUsage};
+        }
+    }
     if (dash == std::string::npos) {
         RequireEnabled(km::kDensityTo, "--density");
         if (command.IsControlEnabled(km::kDensityFrom)) {

@@ -59,6 +59,9 @@ class Maker {
     void Type(int32_t id, const char* option, const std::string& utf8, size_t limit);
     void RequireEnabled(int32_t id, const char* option);
 
+    // --lines N as the user typed it: a decimal number with at most one
+    // decimal; whether the field takes its value is the program's to say.
+    void SetLineCount(const std::string& value);
     // --density A or A-B: one density, or a range where the image kind has
     // one.
     void SetDensity(const std::string& value);

@@ -13,6 +13,7 @@
 #include "app/cli/ConsoleProgress.h"
 #include "app/cli/KelpmillCli.h"
 #include "framework/XError.h"
+#include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/XPatternGenerator.h"
 
@@ -32,7 +33,8 @@ double Decimal(const std::string& text, const char* option) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !std::isfinite(value)) {
-        throw Usage(std::string(option) + ": \"" + text + "\" is not a number");
+        throw Usage(std::string(option) + Say(": \"", ": “") + text +
+                    Say("\" is not a number", "”不是数字"));
     }
     return value;
 }
@@ -44,36 +46,72 @@ int32_t Named(const std::string& value, const char* option, const char* const (&
     }
     std::string known;
     for (size_t i = 0; i < N; ++i) known += (i ? ", " : "") + std::string(names[i]);
-    throw Usage(std::string(option) + ": unknown \"" + value + "\" (one of " + known + ")");
+    throw Usage(std::string(option) + Say(": unknown \"", ": 未知项“") + value +
+                Say("\" (one of ", "”（可用 ") + known + Say(")", "）"));
+}
+
+// A number as the messages show it: 0.3, 300, 999.9.
+std::string Shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string shown = text;
+    if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0)
+        shown.resize(shown.size() - 2);
+    return shown;
+}
+
+// The refusal of a line count that no tile up to the largest side holds.
+std::string TooFewLines(const XPatternRequest& request) {
+    // Rounded up, so that the count named is one that is taken.
+    const double least = std::ceil(request.LeastLinesInTile() * 10.0) / 10.0;
+    return Say("--lines: no tile of up to ", "--lines: 边长不超过 ") +
+           std::to_string(request.maxSize) + Say(" pixels comes near ", " 像素的图块无法接近 ") +
+           Shown(request.lines) + Say(" L at ", " 线（") + std::to_string(request.resolution) +
+           Say(" dpi; the fewest lines it holds are ", " dpi）；最少可为 ") + Shown(least) +
+           Say(" (or give a larger --max-size)", " 线（或指定更大的 --max-size）");
 }
 
 // What is wrong with a request, in the words of its options.
 std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest& request) {
     switch (problem) {
-        case XPatternRequest::kBadLines:
-            return request.kind == XPatternRequest::kSand
-                       ? "--lines: the grain must be at least one pixel (resolution / lines >= 1) "
-                         "and the line count at most 999.9"
-                       : "--lines: a period needs at least two pixels (lines <= resolution / 2), "
-                         "and the line count is at most 999.9";
+        case XPatternRequest::kBadLines: {
+            const bool sand = request.kind == XPatternRequest::kSand;
+            const double most =
+                std::min(XPatternRequest::kMostLines, request.resolution / (sand ? 1.0 : 2.0));
+            if (request.lines >= XPatternRequest::kLeastLines && request.lines <= most) {
+                return TooFewLines(request);
+            }
+            return Say("--lines: a number from 1 to ", "--lines: 应为 1 至 ") + Shown(most) +
+                   (sand ? Say(" (the grain is at least one pixel at ",
+                               "（颗粒至少一个像素，分辨率 ")
+                         : Say(" (a period takes at least two pixels at ",
+                               "（一个周期至少两个像素，分辨率 ")) +
+                   std::to_string(request.resolution) + Say(" dpi)", " dpi）");
+        }
         case XPatternRequest::kBadAngle:
-            return "--angle: degrees from -360 to 360";
+            return Say("--angle: degrees from -360 to 360", "--angle: 应为 -360 至 360 度");
         case XPatternRequest::kBadDensity:
-            return "--density: percents from 0 to 100";
+            return Say("--density: percents from 0 to 100", "--density: 应为 0 至 100 的百分比");
         case XPatternRequest::kBadGradient:
-            return "--density A-B and --repeat need --gradient horizontal or vertical";
+            return Say("--density A-B and --repeat need --gradient horizontal or vertical",
+                       "--density A-B 和 --repeat 需要 --gradient horizontal 或 vertical");
         case XPatternRequest::kBadLength:
-            return "--length: a gradation needs a length from 1 to 30000 pixels";
+            return Say("--length: a gradation needs a length from 1 to 30000 pixels",
+                       "--length: 渐变长度应为 1 至 30000 像素");
         case XPatternRequest::kBadResolution:
-            return "--dpi: from 10 to 20000 dots per inch";
+            return Say("--dpi: from ", "--dpi: 应为 ") +
+                   std::to_string(XPatternRequest::kLowestResolution) + Say(" to ", " 至 ") +
+                   std::to_string(XPatternRequest::kHighestResolution) +
+                   Say(" dots per inch", " dpi");
         case XPatternRequest::kBadMaxSize:
-            return "--max-size: from 1 to 30000 pixels, and not below --min-size";
+            return Say("--max-size: from 1 to 30000 pixels, and not below --min-size",
+                       "--max-size: 应为 1 至 30000 像素，且不小于 --min-size");
         case XPatternRequest::kBadTolerance:
-            return "--tolerance: not negative";
+            return Say("--tolerance: not negative", "--tolerance: 不能为负数");
         case XPatternRequest::kBadDot:
-            return "--dot: from 1 to 256 pixels";
+            return Say("--dot: from 1 to 256 pixels", "--dot: 应为 1 至 256 像素");
         default:
-            return "the pattern cannot be made";
+            return Say("the pattern cannot be made", "无法生成该网纸");
     }
 }
 
@@ -101,11 +139,14 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
                         {"--dot", request.kind == XPatternRequest::kStipple}};
     for (const Use& use : uses) {
         if (!use.used && parsed.Has(use.option)) {
-            throw Usage(std::string(use.option) + " does not apply to " + parsed.positional[0]);
+            throw Usage(std::string(use.option) + Say(" does not apply to ", " 不适用于 ") +
+                        parsed.positional[0]);
         }
     }
     if (hasLines) {
-        if (!parsed.Has("--lines")) throw Usage(parsed.positional[0] + " needs --lines");
+        if (!parsed.Has("--lines")) {
+            throw Usage(parsed.positional[0] + Say(" needs --lines", " 需要 --lines"));
+        }
         request.lines = Decimal(parsed.Value("--lines"), "--lines");
     }
     if (parsed.Has("--angle")) request.angle = Decimal(parsed.Value("--angle"), "--angle");
@@ -119,7 +160,9 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
         errno = 0;
         request.seed = std::strtoull(text.c_str(), &end, 10);
         if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE) {
-            throw Usage("--seed: \"" + text + "\" is not a whole number from 0 to 2^64 - 1");
+            throw Usage(
+                Say("--seed: \"", "--seed: “") + text +
+                Say("\" is not a whole number from 0 to 2^64 - 1", "”不是 0 至 2^64 - 1 的整数"));
         }
     }
     if (parsed.Has("--matrix")) {
@@ -138,14 +181,19 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
             static_cast<int32_t>(WholeNumber(parsed, "--dpi", XPatternRequest::kLowestResolution,
                                              XPatternRequest::kHighestResolution));
     }
-    if (!parsed.Has("--density")) throw Usage("give the ink coverage with --density P or A-B");
+    if (!parsed.Has("--density")) {
+        throw Usage(Say("give the ink coverage with --density P or A-B",
+                        "请用 --density P 或 A-B 指定墨的百分比"));
+    }
     const std::string& density = parsed.Value("--density");
     const size_t dash = density.find('-', 1);
     auto percent = [](const std::string& text) {
         char* end = nullptr;
         const long value = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end != '\0' || value < 0 || value > 100) {
-            throw Usage("--density: \"" + text + "\" is not a whole percent from 0 to 100");
+            throw Usage(
+                Say("--density: \"", "--density: “") + text +
+                Say("\" is not a whole percent from 0 to 100", "”不是 0 至 100 的整数百分比"));
         }
         return static_cast<int32_t>(value);
     };
@@ -161,7 +209,8 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
         request.length =
             static_cast<int32_t>(WholeNumber(parsed, "--length", 1, XPatternRequest::kLargestSide));
     } else if (request.IsGradation()) {
-        throw Usage("a gradation needs --length N (pixels along the gradient)");
+        throw Usage(Say("a gradation needs --length N (pixels along the gradient)",
+                        "渐变需要 --length N（沿渐变方向的像素数）"));
     }
     request.repeat = parsed.Flag("--repeat");
     request.grey = parsed.Flag("--grey");
@@ -184,6 +233,23 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
     const XPatternRequest::Problem problem = request.Check();
     if (problem != XPatternRequest::kFine) throw Usage(ProblemText(problem, request));
     return request;
+}
+
+// How far from the asked line count the closest tile may come when none
+// is within the tolerance, in percent; beyond it the tile would be another
+// screen than the one asked for.
+const double kFarthestLines = 10.0;
+
+// Refuses a screen or lines whose closest tile within the size limit is far
+// from the line count asked (a period longer than the tile allows).
+void CheckNear(const XPatternRequest& request) {
+    if (request.kind != XPatternRequest::kScreen && request.kind != XPatternRequest::kLines) {
+        return;
+    }
+    XPatternReport planned;
+    XPatternGenerator::Plan(request, planned);
+    const double off = std::fabs(planned.lines - request.lines) / request.lines * 100.0;
+    if (!planned.withinTolerance && off > kFarthestLines) throw Usage(TooFewLines(request));
 }
 
 // The highest line count the line count field passes.
@@ -271,13 +337,15 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
     if (!ParseArguments(args, valued, {"--repeat", "--grey"}, parsed, problem) ||
         parsed.positional.size() != 1) {
         if (problem.empty())
-            problem = "give exactly one kind: screen, lines, sand, dither or stipple";
+            problem = Say("give exactly one kind: screen, lines, sand, dither or stipple",
+                          "请指定一个种类: screen, lines, sand, dither 或 stipple");
         std::fprintf(err, "kelpmill-cli pattern: %s\n", problem.c_str());
         return kExitUsage;
     }
     Maker maker(err);
     try {
         const XPatternRequest request = ReadRequest(parsed);
+        CheckNear(request);
         XImage tile;
         XPatternReport report;
         {
@@ -291,8 +359,10 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
         }
         if (!report.withinTolerance) {
             std::fprintf(err,
-                         "kelpmill-cli pattern: no tile up to %d pixels comes within the "
-                         "tolerance; made the closest: %.1f L at %.2f deg\n",
+                         Say("kelpmill-cli pattern: no tile up to %d pixels comes within the "
+                             "tolerance; made the closest: %.1f L at %.2f deg\n",
+                             "kelpmill-cli pattern: 边长不超过 %d 像素的图块都不在容差之内；"
+                             "已生成最接近的: %.1f 线 %.2f 度\n"),
                          request.maxSize, report.lines, report.angle);
         }
         XPatternSettings settings;
@@ -301,31 +371,45 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
         request.DefaultName(adoption.name);
         maker.Run(km::kAdoptTone, &adoption);
         ApplySettings(maker, settings);
-        if (parsed.Has("--thumbnail")) maker.SetThumbnail(parsed.Value("--thumbnail"));
+        // The catalogue picture is cut from the tile, as the window's
+        // pattern dialog cuts it, unless one is given or none is wanted.
+        const std::string thumbnail =
+            parsed.Has("--thumbnail") ? parsed.Value("--thumbnail") : "auto";
+        if (thumbnail != "none") maker.SetThumbnail(thumbnail);
         maker.Describe(parsed);
+        // Both files or neither: the bitmap is written complete under a
+        // temporary name first, the tone data file takes its name when it
+        // is complete, and the bitmap right after it. A failure or a signal
+        // before that leaves neither.
+        std::unique_ptr<StagedBitmap> staged;
         if (parsed.Has("--bmp")) {
             const std::string& bitmap = parsed.Value("--bmp");
             maker.CheckOutput(bitmap);
-            // Written second, the bitmap would replace the tone data file.
+            // The bitmap would replace the tone data file.
             const std::string output = maker.Output(parsed);
             if (SameFile(bitmap, output)) {
                 throw Refusal{bitmap + Say(": is the tone data file ", ": 就是网纸文件 ") + output +
                                   Say("; give another bitmap file", "；请指定其他位图文件"),
                               kExitError, true};
             }
+            try {
+                StProgress cancellable(new ConsoleProgress("", XProgress::kNever, true, nullptr));
+                staged.reset(new StagedBitmap(bitmap));
+                staged->Write(maker.Command().ToneImage(), PixelsPerMetre(request.resolution));
+            } catch (const XError& error) {
+                if (error.code == XError::kCancelled) throw Refusal{"cancelled", kExitCancelled};
+                return ReportError(err, "pattern", bitmap, error);
+            }
         }
         const std::string output = maker.Write(parsed);
-        // The file is made: it is reported whatever becomes of the bitmap.
-        std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
-        if (parsed.Has("--bmp")) {
-            std::fflush(out);
+        if (staged) {
             try {
-                WriteBitmap(parsed.Value("--bmp"), maker.Command().ToneImage(),
-                            PixelsPerMetre(request.resolution));
+                staged->Commit();
             } catch (const XError& error) {
                 return ReportError(err, "pattern", parsed.Value("--bmp"), error);
             }
         }
+        std::fprintf(out, "%s\n", Summary(request, report, output).c_str());
     } catch (const Refusal& refusal) {
         return Report(err, "pattern", refusal);
     }

@@ -8,6 +8,9 @@
 #else
 #include <signal.h>
 #include <sys/wait.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -104,7 +107,19 @@ bool Workers::Available() {
 }
 
 Workers::Workers(const Work& work, const CommandLine& commandLine)
-    : work(work), commandLine(commandLine) {}
+    : work(work), commandLine(commandLine) {
+    // The system ends every process of the job once its last handle, held
+    // by this process alone, is closed: also when the batch is killed.
+    HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (!made) return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(made);
+        return;
+    }
+    job = made;
+}
 
 Workers::~Workers() {
     StopAll();
@@ -115,6 +130,7 @@ Workers::~Workers() {
         CloseHandle(worker->err);
         delete worker;
     }
+    if (job) CloseHandle(static_cast<HANDLE>(job));
 }
 
 bool Workers::Start(size_t index, FILE* out, FILE* err) {
@@ -132,12 +148,16 @@ bool Workers::Start(size_t index, FILE* out, FILE* err) {
     PROCESS_INFORMATION process = {};
     const std::wstring program = Wide(gProgram);
     if (outHandle == INVALID_HANDLE_VALUE || errHandle == INVALID_HANDLE_VALUE ||
-        !CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+        !CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &process)) {
         if (outHandle != INVALID_HANDLE_VALUE) CloseHandle(outHandle);
         if (errHandle != INVALID_HANDLE_VALUE) CloseHandle(errHandle);
         return false;
     }
+    // Into the job before it runs a single instruction; where the system
+    // gives no job, the worker still runs.
+    if (job) AssignProcessToJobObject(static_cast<HANDLE>(job), process.hProcess);
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     running.push_back(new Worker{index, process.hProcess, outHandle, errHandle, out, err});
     return true;
@@ -199,9 +219,17 @@ Workers::~Workers() {
 
 bool Workers::Start(size_t index, FILE* out, FILE* err) {
     std::fflush(nullptr);
+    const pid_t batch = getpid();
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
+#ifdef __linux__
+        // A worker whose batch is gone is asked to end as if interrupted,
+        // so it cancels its work and leaves no file; the batch may have
+        // gone before this was set.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+        if (getppid() != batch) _exit(kExitCancelled);
         int code = kExitError;
         try {
             // The batch's bar belongs to the parent; steps of the work

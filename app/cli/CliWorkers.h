@@ -49,6 +49,9 @@ class Workers {
     Work work;
     CommandLine commandLine;
     std::vector<Worker*> running;  // owned
+    // Windows: the job object the workers run in, which ends them when the
+    // batch ends however it ends; null elsewhere or when there is none.
+    void* job = nullptr;
 };
 
 }  // namespace cli

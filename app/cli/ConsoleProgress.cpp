@@ -4,7 +4,7 @@
 #include <csignal>
 #include <string>
 
-#include "app/cli/CliText.h"
+#include "app/cli/CliLanguage.h"
 #include "framework/XError.h"
 
 #ifdef _WIN32
@@ -120,7 +120,7 @@ void ConsoleProgress::Draw() {
     const int32_t percent =
         total > 0 ? static_cast<int32_t>(static_cast<int64_t>(count) * 100 / total) : 0;
     const int filled = static_cast<int>(percent * kBarWidth / 100);
-    const std::string title = ToUtf8(std::string(Title().CStr(), Title().Length()), kGbk);
+    const std::string title = ProgressLabel(Title());
     const std::string line = title + " [" + std::string(filled, '#') +
                              std::string(kBarWidth - filled, '.') + "] " + std::to_string(percent) +
                              "%";

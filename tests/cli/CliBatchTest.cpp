@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #ifdef _WIN32
 #include <direct.h>
 #else
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include "../app/AppTestSupport.h"
 #include "TestSupport.h"
+#include "app/cli/CliBatch.h"
 #include "app/cli/ConsoleProgress.h"
 #include "cli/CliTestSupport.h"
 
@@ -135,6 +139,20 @@ TEST_F(CliBatch, OutputsThatCannotBeKeptApartAreRefused) {
     EXPECT_EQ(ReadWholeFile(bitmapNamedTdt), ReadWholeFile(inputs[1]));
 }
 
+// -d makes the folder and the folders above it that are missing; a folder
+// that cannot be made is named with the system's reason.
+TEST_F(CliBatch, AMissingOutputFolderIsMade) {
+    const std::string into = folder / "out" + PathSeparator() + "deeper" + PathSeparator();
+    const CliResult made = RunCli({"make", inputs[0], inputs[1], "-d", into});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt", "b.tdt"}));
+
+    const std::string underFile = inputs[0] + PathSeparator() + "sub";
+    const CliResult refused = RunCli({"make", inputs[1], "-d", underFile});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_TRUE(Contains(refused.err, "kelpmill-cli make: " + underFile + ": ")) << refused.err;
+}
+
 // Where names that differ only in the case of letters are one file, two
 // tone images named so are one output too: the later one is refused rather
 // than both being reported while one file is left.
@@ -208,6 +226,61 @@ TEST_F(CliBatch, FewFileHandlesStillReportEveryFileInOrder) {
     EXPECT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(ListNames(into).size(), 41u);
+}
+
+// Workers whose batch is killed stop and leave nothing: each one here
+// would write its file after two seconds unless it is asked to end.
+TEST(CliWorkers, WorkersEndWithTheirBatch) {
+    TempFolder folder;
+    const std::string into = folder.Path();
+    const pid_t batch = fork();
+    ASSERT_GE(batch, 0);
+    if (batch == 0) {
+        cli::ConsoleProgress::CatchInterrupts();
+        const std::vector<std::string> names = {"a", "b"};
+        const auto work = [&](size_t index, FILE*, FILE*) {
+            const std::string name = into + "/" + names[index];
+            WriteWholeFile(name + ".started", {});
+            for (int i = 0; i < 200; ++i) {
+                if (cli::ConsoleProgress::Interrupted()) return 130;
+                usleep(10000);
+            }
+            WriteWholeFile(name + ".tdt", {1});
+            return 0;
+        };
+        const auto line = [&](size_t index) { return std::vector<std::string>{names[index]}; };
+        _exit(cli::Batch::Run(names, 2, work, line, stdout, stderr, nullptr, "make"));
+    }
+    for (int waited = 0; !(FileExists(folder / "a.started") && FileExists(folder / "b.started"));
+         ++waited) {
+        ASSERT_LT(waited, 10000) << "the workers did not start";
+        usleep(1000);
+    }
+    kill(batch, SIGKILL);
+    int status = 0;
+    waitpid(batch, &status, 0);
+    usleep(3000000);  // longer than the work would take
+    EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.started", "b.started"}));
+}
+
+// With no file left to open, each tone image is named with the system's
+// reason, in order, rather than one nameless error for the batch.
+TEST_F(CliBatch, NoFileHandlesNameEveryFile) {
+    const std::string into = folder / "out";
+    MakeFolder(into);
+    for (const char* jobs : {"1", "2"}) {
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit none = saved;
+        none.rlim_cur = static_cast<rlim_t>(ListNames("/proc/self/fd").size());
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+        const CliResult result = RunCli({"make", inputs[0], inputs[1], "-d", into, "--jobs", jobs});
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_EQ(result.code, 1);
+        const std::string reason = std::string(std::strerror(EMFILE)) + "; not made\n";
+        EXPECT_EQ(result.err, "kelpmill-cli make: " + inputs[0] + ": " + reason +
+                                  "kelpmill-cli make: " + inputs[1] + ": " + reason);
+    }
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "app/XKMIds.h"
 #include "app/cli/CliLanguage.h"
+#include "app/cli/ConsoleProgress.h"
 #include "cli/CliTestSupport.h"
 #include "tonefile/XString.h"
 
@@ -136,7 +137,6 @@ TEST(CliMessages, SystemErrorsGiveTheSystemsReasonAndThePath) {
         {{"make", missing}, missing},
         {{"make", tone, "--thumbnail", missing, "-o", folder / "x.tdt"}, missing},
         {{"make", tone, "-o", nowhere}, nowhere},
-        {{"make", tone, tone, "-d", folder / "none"}, folder / "none"},
         {{"inspect", folder / "missing.tdt"}, folder / "missing.tdt"},
         {{"pattern", "dither", "--density", "50", "--bmp", nowhere, "-o", folder / "p.tdt"},
          nowhere},
@@ -152,6 +152,29 @@ TEST(CliMessages, SystemErrorsGiveTheSystemsReasonAndThePath) {
 #ifndef _WIN32
         EXPECT_EQ(reason, std::string(std::strerror(ENOENT)) + "\n");
 #endif
+    }
+}
+
+// The bar's label is the program's title in a Chinese locale and an English
+// label beside it elsewhere.
+TEST(CliMessages, ProgressLabelsFollowTheLocale) {
+    const XString title("\xb5\xbc\xc8\xeb\xce\xbb\xcd\xbc\xce\xc4\xbc\xfe");  // 导入位图文件
+    const std::string own =
+        "\xe5\xaf\xbc\xe5\x85\xa5\xe4\xbd\x8d\xe5\x9b\xbe\xe6\x96\x87\xe4\xbb\xb6";
+    for (const char* locale : {"C", "zh_CN.UTF-8"}) {
+        const StLocale set(locale, nullptr, nullptr);
+        FILE* terminal = std::tmpfile();
+        ASSERT_NE(terminal, nullptr);
+        {
+            cli::ConsoleProgress progress(title, XProgress::kAlways, true, terminal);
+            progress.Begin(4);
+            progress.Step();
+            progress.Update();
+        }
+        const std::string shown = Drain(terminal);
+        const bool chinese = locale[0] == 'z';
+        EXPECT_EQ(Contains(shown, "\rimporting the bitmap [" + own + "] ["), !chinese) << shown;
+        EXPECT_EQ(Contains(shown, "\r" + own + " ["), chinese) << shown;
     }
 }
 

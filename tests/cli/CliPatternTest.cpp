@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 #include "../app/AppTestSupport.h"
 #include "TestSupport.h"
+#include "app/XKMIds.h"
+#include "app/XKMPatternMaker.h"
+#include "app/cli/ConsoleProgress.h"
 #include "cli/CliTestSupport.h"
+#include "pattern/XPatternRequest.h"
 
 namespace {
 
@@ -58,11 +67,44 @@ TEST(CliPatternTest, WritesWhatMakeWritesWithTheSameFields) {
 
         std::vector<std::string> make = {"make", folder / "tile.bmp"};
         make.insert(make.end(), c.make.begin(), c.make.end());
+        // pattern cuts the thumbnail unless told otherwise.
+        if (std::find(c.make.begin(), c.make.end(), "--thumbnail") == c.make.end()) {
+            make.insert(make.end(), {"--thumbnail", "auto"});
+        }
         make.insert(make.end(), {"-o", folder / "same.tdt"});
         const CliResult same = RunCli(make);
         ASSERT_EQ(0, same.code) << same.err;
         EXPECT_EQ(ReadWholeFile(folder / "same.tdt"), ReadWholeFile(folder / "made.tdt"));
     }
+}
+
+// The window's pattern dialog and pattern make the same file from the same
+// values: both cut the thumbnail from the tile unless one is given, and
+// --thumbnail none leaves it out.
+TEST(CliPatternTest, TheDialogAndPatternMakeTheSameFile) {
+    TempFolder folder;
+    XPatternRequest request;
+    request.kind = XPatternRequest::kScreen;
+    request.lines = 85;
+    request.angle = 30;
+    request.SetDensity(20);
+    TestDocument doc;
+    ASSERT_TRUE(XKMPatternMaker::Make(doc.command, request));
+    doc.Run(km::kGenerate, folder / "dialog.tdt");
+    ASSERT_EQ(doc.LastMessage(), "");
+    const std::vector<std::string> args = {"pattern", "screen", "--lines",   "85",
+                                           "--angle", "30",     "--density", "20"};
+    std::vector<std::string> cli = args;
+    cli.insert(cli.end(), {"-o", folder / "cli.tdt"});
+    ASSERT_EQ(0, RunCli(cli).code);
+    EXPECT_EQ(ReadWholeFile(folder / "dialog.tdt"), ReadWholeFile(folder / "cli.tdt"));
+
+    cli = args;
+    cli.insert(cli.end(), {"--thumbnail", "none", "-o", folder / "bare.tdt"});
+    ASSERT_EQ(0, RunCli(cli).code);
+    const CliResult shown = RunCli({"inspect", folder / "bare.tdt"});
+    EXPECT_FALSE(Contains(shown.out, "thumbnail")) << shown.out;
+    EXPECT_LT(ReadWholeFile(folder / "bare.tdt").size(), ReadWholeFile(folder / "cli.tdt").size());
 }
 
 // The report names what was made next to what was asked; the default name
@@ -123,6 +165,16 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         {{"screen", "--lines", "60", "--density", "10", "--thumbnail", "missing.bmp"}, "missing"},
         {{"screen", "--lines", "999", "--dpi", "2000", "--tolerance", "5", "--density", "30"},
          "1028.5 L, more than a tone data file holds"},
+        // Line counts are checked before a tile is planned.
+        {{"screen", "--lines", "1e-300", "--density", "50"}, "--lines: a number from 1 to 300"},
+        {{"lines", "--lines", "0.1", "--density", "50"}, "--lines: a number from 1 to 300"},
+        {{"screen", "--lines", "inf", "--density", "50"}, "--lines"},
+        // No tile within the size limit comes near: the fewest lines it holds
+        // are named, and nothing far off is made instead.
+        {{"lines", "--lines", "2", "--density", "50", "--max-size", "100"},
+         "no tile of up to 100 pixels comes near 2 L at 600 dpi; the fewest lines it holds are 6"},
+        {{"screen", "--lines", "2.5", "--angle", "45", "--dpi", "5000", "--density", "50"},
+         "the fewest lines it holds are 2.5"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -178,24 +230,84 @@ TEST(CliPatternTest, BitmapThatIsTheToneDataFileIsRefused) {
     }
 }
 
-// The tone data file is written first; when the bitmap then fails, the
-// file that was made is still reported beside the failure.
-TEST(CliPatternTest, ABitmapThatFailsLeavesTheToneDataFileReported) {
+// Refusals and the warning of pattern follow the locale as every other
+// message does.
+TEST(CliPatternTest, RefusalsAndTheWarningSpeakChineseInAChineseLocale) {
+    TempFolder folder;
+    const CliResult refused =
+        RunCli({"pattern", "screen", "--lines", "60", "--density", "101"}, "zh_CN.UTF-8");
+    EXPECT_EQ(2, refused.code);
+    EXPECT_EQ(refused.err,
+              "kelpmill-cli pattern: --density: "
+              "\xe2\x80\x9c"
+              "101\xe2\x80\x9d\xe4\xb8\x8d\xe6\x98\xaf 0 \xe8\x87\xb3 100 "
+              "\xe7\x9a\x84\xe6\x95\xb4\xe6\x95\xb0\xe7\x99\xbe\xe5\x88\x86\xe6\xaf\x94\n")
+        << refused.err;
+    const CliResult warned =
+        RunCli({"pattern", "screen", "--lines", "61.7", "--angle", "17", "--density", "30",
+                "--max-size", "40", "--tolerance", "0", "-o", folder / "w.tdt"},
+               "zh_CN.UTF-8");
+    EXPECT_EQ(0, warned.code) << warned.err;
+    EXPECT_TRUE(Contains(
+        warned.err,
+        "\xe5\xb7\xb2\xe7\x94\x9f\xe6\x88\x90\xe6\x9c\x80\xe6\x8e\xa5\xe8\xbf\x91\xe7\x9a\x84"))
+        << warned.err;
+    EXPECT_FALSE(Contains(warned.err, "tolerance")) << warned.err;
+}
+
+// The tone data file and its bitmap are made together or not at all: a
+// bitmap that cannot be written (no folder, no room) leaves neither.
+TEST(CliPatternTest, ABitmapThatFailsLeavesNeither) {
     TempFolder folder;
     const std::string tdt = folder / "tile.tdt";
     const std::string bitmap = folder / ("missing" + std::string(PathSeparator()) + "tile.bmp");
     const CliResult result = RunCli(
         {"pattern", "screen", "--lines", "60", "--density", "30", "-o", tdt, "--bmp", bitmap});
     EXPECT_EQ(1, result.code);
-    EXPECT_EQ(
-        "screen 59.8 L at 45.00 deg (asked 60 L at 45 deg), round, density 30%, tile 71 x 71, "
-        "600 dpi: " +
-            tdt + "\n",
-        result.out);
+    EXPECT_EQ("", result.out);
     EXPECT_TRUE(Contains(result.err, bitmap + ": ")) << result.err;
-    EXPECT_TRUE(FileExists(tdt));
-    EXPECT_FALSE(FileExists(bitmap));
+    EXPECT_TRUE(ListNames(folder.Path()).empty());
+#ifndef _WIN32
+    // A disk that is full once the bitmap is half written.
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 40000;
+    void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CliResult full = RunCli({"pattern", "screen", "--lines", "60", "--density", "30",
+                                   "--min-size", "300", "-o", tdt, "--bmp", folder / "tile.bmp"});
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, was);
+    EXPECT_EQ(1, full.code);
+    EXPECT_TRUE(Contains(full.err, folder / "tile.bmp: ")) << full.err;
+    EXPECT_TRUE(ListNames(folder.Path()).empty());
+#endif
 }
+
+#ifndef _WIN32
+// A signal while the bitmap is written cancels both files.
+TEST(CliPatternTest, ASignalWhileTheBitmapIsWrittenLeavesNeither) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        TempFolder folder;
+        const std::string temporary = folder / ".tile.bmp.tmp";
+        std::atomic<bool> sent(false);
+        std::thread sender([&] {
+            for (int i = 0; i < 20000 && !FileExists(temporary); ++i) usleep(500);
+            sent = FileExists(temporary);
+            if (sent) kill(getpid(), signal);
+        });
+        const CliResult result =
+            RunCli({"pattern", "screen", "--lines", "60", "--density", "30", "--min-size", "3000",
+                    "--max-size", "3000", "-o", folder / "tile.tdt", "--bmp", folder / "tile.bmp"});
+        sender.join();
+        cli::ConsoleProgress::ClearInterrupt();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(130, result.code) << result.err;
+        EXPECT_TRUE(ListNames(folder.Path()).empty());
+    }
+}
+#endif
 
 // make --thumbnail auto: the catalogue picture is the tone's top-left
 // corner, a small tone repeated.

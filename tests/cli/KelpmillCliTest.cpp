@@ -93,6 +93,18 @@ TEST_F(Cli, MakeInspectExtractRoundTrip) {
     EXPECT_TRUE(Contains(json.out, "{\"id\": 130, \"name\": \"repeat\"")) << json.out;
     EXPECT_TRUE(Contains(json.out, "\"transposed\": true")) << json.out;
 
+    // A Chinese locale reads Chinese labels; JSON stays as scripts read it.
+    Result chinese = RunCli({"inspect", out}, "zh_CN.UTF-8");
+    ASSERT_EQ(chinese.code, 0) << chinese.err;
+    EXPECT_TRUE(Contains(chinese.out,
+                         "  111 \xe7\xbd\x91\xe7\xba\xb8\xe5\x9b\xbe\xe5\x83\x8f                 "
+                         "\xe5\x9b\xbe\xe5\x83\x8f    19 x 37 \xe5\x83\x8f\xe7\xb4\xa0"))
+        << chinese.out;
+    EXPECT_TRUE(Contains(chinese.out, "327680 = 5.0000 \xe5\x83\x8f\xe7\xb4\xa0/\xe7\xba\xbf"))
+        << chinese.out;
+    EXPECT_FALSE(Contains(chinese.out, "pixels")) << chinese.out;
+    EXPECT_EQ(RunCli({"inspect", out, "--json"}, "zh_CN.UTF-8").out, json.out);
+
     const std::string image = folder / "image.bmp";
     Result extracted = RunCli({"extract", out, "--item", "111", "-o", image});
     ASSERT_EQ(extracted.code, 0) << extracted.err;
@@ -150,6 +162,11 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
     const std::string notBitmap = folder / "notes.bmp";
     WriteWholeFile(notBitmap, {'h', 'i'});
     const std::string out = folder / "x.tdt";
+    const std::string tdt = folder / "made.tdt";
+    const std::string otherTdt = folder / "other.tdt";
+    ASSERT_EQ(RunCli({"make", tone, "-o", tdt}).code, 0);
+    ASSERT_EQ(RunCli({"make", tone, "--info", "kept", "-o", otherTdt}).code, 0);
+    const std::vector<uint8_t> other = ReadWholeFile(otherTdt);
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -172,6 +189,22 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
         {{"make", tone, "--expression", "2", "--lines", "2000", "-o", out},
          1,
          "kelpmill-cli make: " + tone + ": the line count is not valid"},
+        // What the option takes, not what fits into the field.
+        {{"make", tone, "--expression", "2", "--lines", "999.99", "-o", out},
+         2,
+         ": --lines: a number from 0 to 1000 with at most one decimal\n"},
+        {{"make", tone, "--expression", "2", "--lines", "nan", "-o", out},
+         2,
+         "--lines: \"nan\" is not a number"},
+        {{"make", tone, "--expression", "2", "--lines", "1e2", "-o", out},
+         2,
+         "--lines: \"1e2\" is not a number"},
+        {{"make", tone, "--image-kind", "shading", "--density", "10.5-20", "-o", out},
+         2,
+         ": --density: whole percents from 0 to 100\n"},
+        {{"make", tone, "--image-kind", "smear", "--density", "1000", "-o", out},
+         2,
+         "--density: whole percents from 0 to 100"},
         {{"make", notBitmap, "-o", out},
          1,
          "kelpmill-cli make: " + notBitmap + ": not a BMP file (unknown)"},
@@ -182,6 +215,9 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
         {{"inspect", tone}, 1, "kelpmill-cli"},
         {{"inspect", folder / "missing.tdt"}, 1, "missing.tdt: "},
         {{"extract", tone, "--item", "113", "-o", out}, 2, "111 or 112"},
+        {{"extract", tdt, "--item", "111", "-o", otherTdt},
+         1,
+         otherTdt + ": is a tone data file; extract would replace a tone data file with a bitmap"},
         {{"make", tone, "-o", out, "-o", folder / "y.tdt"}, 2, "-o is given more than once"},
         {{"make", tone, "--name=a", "--name", "b", "-o", out}, 2, "--name is given more than once"},
         {{"make", "--", "--bogus", "-o", out}, 1, "--bogus: "},  // a file, not an option
@@ -192,6 +228,7 @@ TEST_F(Cli, RefusalsAndErrorsHaveTheirExitCodes) {
         EXPECT_TRUE(Contains(result.err, c.message)) << result.err;
         EXPECT_FALSE(FileExists(out));
     }
+    EXPECT_EQ(ReadWholeFile(otherTdt), other);
     EXPECT_EQ(RunCli({"--help"}).code, 0);
     EXPECT_EQ(RunCli({"make", "--help"}).code, 0);
 }
@@ -218,6 +255,35 @@ TEST_F(Cli, AnInterruptCancelsWithoutLeavingAFile) {
     EXPECT_EQ(result.code, 130);
     EXPECT_FALSE(FileExists(out));
 }
+
+#ifndef _WIN32
+// A valid 24-bit bitmap of 26760 x 26760 pixels is more than 2 GB: it is
+// refused as such, not with an overflow of the system's numbers. The file
+// is sparse: it takes no disk space and no time.
+TEST_F(Cli, BitmapsOver2GBAreRefusedAsSuch) {
+    const std::string big = folder / "big.bmp";
+    const uint32_t side = 26760;
+    const uint32_t row = (side * 3 + 3) / 4 * 4;
+    const uint64_t length = 54 + uint64_t(row) * side;
+    std::vector<uint8_t> head = {'B', 'M'};
+    for (uint32_t value : {uint32_t(length), 0u, 54u, 40u, side, side}) {
+        for (int shift = 0; shift < 32; shift += 8) head.push_back(uint8_t(value >> shift));
+    }
+    for (uint8_t b : {1, 0, 24, 0}) head.push_back(b);
+    head.resize(54, 0);
+    WriteWholeFile(big, head);
+    ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(length)), 0);
+    const std::string out = folder / "big.tdt";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"make", big, "-o", out}, {"inspect", big}}) {
+        const Result result = RunCli(args);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_EQ(result.err, "kelpmill-cli " + args[0] + ": " + big +
+                                  ": is larger than 2 GB; files over 2 GB are not read\n");
+    }
+    EXPECT_FALSE(FileExists(out));
+}
+#endif
 
 TEST_F(Cli, HostileToneFilesAreRefusedWithAMessageAndNoOutput) {
     const std::string out = folder / "out.bmp";

@@ -374,13 +374,38 @@ TEST(XPatternGeneratorTest, AnUnreachableToleranceGivesTheClosestTile) {
     EXPECT_GT(report.width, 0);
     EXPECT_NEAR(measure::Ink(tile), 40, 0.25);
 
-    // Lines farther apart than the largest tile still give a tile.
+    // Lines farther apart than the largest tile are no tile at all, not a
+    // substitute of another line count.
     XPatternRequest wide = Request(XPatternRequest::kLines, 30, 10, 50, 600);
     wide.maxSize = 3;
-    XPatternGenerator::Generate(wide, tile, report);
-    EXPECT_FALSE(report.withinTolerance);
-    EXPECT_GT(tile.Width(), 0);
-    EXPECT_NEAR(measure::Ink(tile), 50, 0.25);
+    EXPECT_EQ(XPatternRequest::kBadLines, wide.Check());
+    EXPECT_DOUBLE_EQ(200.0, wide.LeastLinesInTile());
+    wide.maxSize = 20;
+    EXPECT_EQ(XPatternRequest::kFine, wide.Check());
+}
+
+// The lattice search gives a tile of at least one pixel for any numbers,
+// also those Check refuses, without dividing by zero or overflowing.
+TEST(XPatternGeneratorTest, TheLatticeSurvivesAnyNumbers) {
+    const double lines[] = {1e-300, 0, 4.9e-324, -1, 1e300, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    const int32_t resolutions[] = {0, 600};
+    const int32_t sides[] = {0, 64};
+    for (XPatternRequest::Kind kind :
+         {XPatternRequest::kScreen, XPatternRequest::kLines, XPatternRequest::kSand}) {
+        for (double count : lines) {
+            for (int32_t resolution : resolutions) {
+                for (int32_t side : sides) {
+                    XPatternRequest request = Request(kind, count, 15, 50, resolution);
+                    request.maxSize = side;
+                    request.minSize = 0;
+                    XPatternReport report;
+                    XPatternLattice::Plan(request, report);
+                    EXPECT_GE(report.width, 1) << Describe(request);
+                    EXPECT_GE(report.height, 1) << Describe(request);
+                }
+            }
+        }
+    }
 }
 
 // The same request gives the same bytes on every platform.
@@ -428,6 +453,8 @@ TEST(XPatternGeneratorTest, BadRequestsAreRefused) {
         {[](XPatternRequest& r) { r.kind = static_cast<XPatternRequest::Kind>(9); },
          XPatternRequest::kBadKind},
         {[](XPatternRequest& r) { r.lines = 0; }, XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) { r.lines = 1e-300; }, XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) { r.lines = 0.99; }, XPatternRequest::kBadLines},
         {[](XPatternRequest& r) { r.lines = 301; }, XPatternRequest::kBadLines},
         {[](XPatternRequest& r) { r.lines = std::nan(""); }, XPatternRequest::kBadLines},
         {[](XPatternRequest& r) { r.angle = HUGE_VAL; }, XPatternRequest::kBadAngle},

@@ -1,8 +1,11 @@
 // POSIX paths; the Windows ones are in tests/win.
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +182,17 @@ void WriteThrough(const std::string& path, const std::vector<uint8_t>& bytes,
     });
 }
 
+// Holds the file's lock as a live run holds its temporary's; the
+// descriptor to close.
+int HoldLikeARun(const std::string& path) {
+    const int descriptor = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_EQ(fcntl(descriptor, F_OFD_SETLK, &whole), 0) << path;
+    return descriptor;
+}
+
 TEST(PFile, OutputGoesThroughAHiddenSiblingNamedAfterTheTarget) {
     const std::string longName(253, 'a');
     struct Case {
@@ -195,9 +209,16 @@ TEST(PFile, OutputGoesThroughAHiddenSiblingNamedAfterTheTarget) {
     };
     for (const Case& c : cases) {
         TempFolder folder;
-        for (const std::string& name : c.before) WriteWholeFile(folder / name, {'o', 'l', 'd'});
+        // Temporaries already there belong to live runs: they hold locks.
+        std::vector<int> held;
+        for (const std::string& name : c.before) {
+            WriteWholeFile(folder / name, {'o', 'l', 'd'});
+            if (name[0] != '.') continue;
+            held.push_back(HoldLikeARun(folder / name));
+        }
         std::vector<std::string> during;
         WriteThrough(folder / c.target, {1, 2, 3}, &during, folder.Path());
+        for (int descriptor : held) close(descriptor);
         // The final name holds the old file or nothing until the new one is whole.
         std::vector<std::string> expected = c.before;
         expected.push_back(c.temporary);
@@ -211,6 +232,39 @@ TEST(PFile, OutputGoesThroughAHiddenSiblingNamedAfterTheTarget) {
         EXPECT_EQ(ListNames(folder.Path()), expected) << c.temporary;
         EXPECT_EQ(ReadWholeFile(folder / c.target), (std::vector<uint8_t>{1, 2, 3}));
     }
+}
+
+// A run killed while it wrote leaves its temporary; the next output to the
+// same target removes the temporaries no live run holds and keeps the
+// others.
+TEST(PFile, StaleTemporariesOfTheTargetAreRemoved) {
+    TempFolder folder;
+    const std::string target = folder / "t.tdt";
+    WriteWholeFile(target, {'o', 'l', 'd'});
+    // A real run, killed.
+    const pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        std::unique_ptr<XFile> file(new PFile(target.c_str()));
+        file->MakeTempSibling();
+        for (;;) pause();
+    }
+    while (!FileExists(folder / ".t.tdt.tmp")) usleep(1000);
+    kill(run, SIGKILL);
+    int status = 0;
+    waitpid(run, &status, 0);
+    // Left by earlier killed runs, and one of a live run.
+    WriteWholeFile(folder / ".t.tdt-2.tmp", {1});
+    WriteWholeFile(folder / ".t.tdt-3.tmp", {2});
+    const int live = HoldLikeARun(folder / ".t.tdt-3.tmp");
+    WriteWholeFile(folder / ".t.tdt-4.tmp", {3});
+
+    std::vector<std::string> during;
+    WriteThrough(target, {1, 2, 3}, &during, folder.Path());
+    EXPECT_EQ(during, (std::vector<std::string>{".t.tdt-3.tmp", ".t.tdt.tmp", "t.tdt"}));
+    EXPECT_EQ(ListNames(folder.Path()), (std::vector<std::string>{".t.tdt-3.tmp", "t.tdt"}));
+    EXPECT_EQ(ReadWholeFile(target), (std::vector<uint8_t>{1, 2, 3}));
+    close(live);
 }
 
 TEST(PFile, OutputGoesBesideTheTargetInFoldersWithUtf8Names) {

@@ -110,6 +110,35 @@ TEST(XFile, TempSiblingTakesTheFirstFreeNumber) {
     }
 }
 
+// A file of a platform that lists no folder, as Windows does here: the
+// numbers are tried from 0 and a name found taken passes to the next one.
+class UnlistedFile : public XFile {
+  public:
+    explicit UnlistedFile(XFile* file) : file(file) {}
+    void ToParent() override { file->ToParent(); }
+    void ToChild(const XString& name) override { file->ToChild(name); }
+    void ToContainer() override { file->ToContainer(); }
+    void ListFolder(std::vector<XString>& names) override { names.clear(); }
+    void CreateFile() override { file->CreateFile(); }
+    void Delete() override { file->Delete(); }
+    bool Exists() override { return file->Exists(); }
+    XFile* Clone() override { return new UnlistedFile(file->Clone()); }
+    void GetPath(XString& path) override { file->GetPath(path); }
+
+  private:
+    std::unique_ptr<XFile> file;
+};
+
+TEST(XFile, TempSiblingPassesNamesFoundTaken) {
+    TempFolder folder;
+    for (const char* name : {"target", "0", "1"}) WriteWholeFile(folder / name, {9});
+    UnlistedFile target(NewFile(folder / "target"));
+    std::unique_ptr<XFile> temp(target.XFile::MakeTempSibling());
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(PathOf(*temp), folder / "2");
+    EXPECT_EQ(ReadWholeFile(folder / "0"), std::vector<uint8_t>{9});
+}
+
 TEST(XFile, ReplaceWithPutsTheSourceInPlace) {
     TempFolder folder;
     WriteWholeFile(folder / "target", {1, 1});

@@ -144,6 +144,24 @@ TEST(XToneDataReader, ImagesBeyondWhatThisProgramWritesAreRefused) {
     }
 }
 
+// An item id that comes again is refused before the repeat is inflated: the
+// second image here holds more rows than its fields promise, which would be
+// refused otherwise.
+TEST(XToneDataReader, ARepeatedItemIsRefusedBeforeItIsRead) {
+    Bytes bytes = tdt::Magic();
+    tdt::PutImage(bytes, 111, 4, 3, 1, 3, tdt::BlankRows(4, 3, 1, 3));
+    tdt::PutInteger(bytes, 121, 1);
+    tdt::PutImage(bytes, 111, 4, 3, 1, 3, tdt::BlankRows(4, 3000, 1, 3));
+    OneFileFolder one(bytes);
+    EXPECT_EQ(Refusal(*one.file, 111, false), "item 111: appears more than once");
+
+    Bytes integers = tdt::Magic();
+    tdt::PutInteger(integers, 121, 1);
+    tdt::PutInteger(integers, 121, 2);
+    OneFileFolder twice(integers);
+    EXPECT_EQ(Refusal(*twice.file), "item 121: appears more than once");
+}
+
 TEST(XToneDataReader, InflatingStopsAtTheRowsTheFieldsPromise) {
     // A 2 x 2 image whose stream holds 8 MB: refused after one byte too many.
     Bytes rows = tdt::BlankRows(2, 2, 1, 2);

@@ -50,6 +50,37 @@ XString TempName(const XString& name, int32_t n) {
     return temp;
 }
 
+// Takes the write lock of a temporary being written, without waiting; true
+// when taken. It is a record lock of the open file (released when the
+// descriptor closes, whatever else the process opens and closes), apart
+// from the lock of streams, which are not shared.
+bool LockTemporary(int descriptor) {
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+    return fcntl(descriptor, F_OFD_SETLK, &whole) == 0;
+#else
+    return fcntl(descriptor, F_SETLK, &whole) == 0;
+#endif
+}
+
+// Removes the temporary at the path when no live run holds its lock; true
+// when it was removed. The lock is taken on the file itself, so a file that
+// another run put in its place meanwhile is left alone.
+bool RemoveIfStale(const char* path) {
+    const int descriptor = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return false;
+    bool removed = false;
+    struct stat held, named;
+    if (LockTemporary(descriptor) && fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) &&
+        lstat(path, &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        removed = unlink(path) == 0;
+    }
+    close(descriptor);
+    return removed;
+}
+
 // Closes a folder listing when the scope ends.
 class StFolder {
   public:
@@ -66,6 +97,10 @@ class StFolder {
 };
 
 }  // namespace
+
+PFile::~PFile() {
+    if (lock >= 0) close(lock);
+}
 
 XFile* PFile::Make() {
     return new PFile;
@@ -207,12 +242,26 @@ XFile* PFile::MakeTempSibling() {
     for (int32_t n = 0; n < kTempAttempts; ++n) {
         std::unique_ptr<PFile> sibling(new PFile(replaced.CStr()));
         sibling->SetName(TempName(name, n));
-        int descriptor = open(sibling->path.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int descriptor =
+            open(sibling->path.CStr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
-            close(descriptor);
+            // Held until the temporary has replaced the target or is gone.
+            LockTemporary(descriptor);
+            sibling->lock = descriptor;
+            // Stale temporaries after this one go too, up to the first gap.
+            for (int32_t m = n + 1; m < kTempAttempts; ++m) {
+                PFile later(replaced.CStr());
+                later.SetName(TempName(name, m));
+                struct stat info;
+                if (lstat(later.path.CStr(), &info) != 0) break;
+                RemoveIfStale(later.path.CStr());
+            }
             return sibling.release();
         }
         if (errno != EEXIST) PError::ThrowErrno();
+        // The name is taken: by a live run, or by one that was killed, whose
+        // temporary is removed and the name taken again.
+        if (RemoveIfStale(sibling->path.CStr())) --n;
     }
     throw XError(XError::kGeneric);
 }

@@ -14,6 +14,8 @@ class PFile : public XFile {
   public:
     PFile() = default;
     explicit PFile(const char* path) : path(path) {}
+    // Lets go of the temporary's lock.
+    ~PFile() override;
 
     // The factory that XFile::New() calls.
     static XFile* Make();
@@ -43,6 +45,9 @@ class PFile : public XFile {
     bool IsSame(XFile& other) override;
     bool StagesNewFiles() override { return true; }
     // ".NAME.tmp" beside the target (".NAME-2.tmp" and so on when taken).
+    // The temporary holds a lock for as long as its file object lives, so
+    // one that can be locked belongs to no live run: such stale temporaries
+    // of the target, left by a run that was killed, are removed on the way.
     XFile* MakeTempSibling() override;
     XStream* OpenStream(uint8_t mode) override;
     void SetPath(const XString& newPath) override { path = newPath; }
@@ -54,4 +59,5 @@ class PFile : public XFile {
     XString ReplacedPath();
 
     XString path;
+    int lock = -1;  // open and locked while this is a temporary being written
 };
