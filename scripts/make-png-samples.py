@@ -276,7 +276,7 @@ def main():
     out.good("grey8-30000x1", png(30000, 1, 8, GREY, wide), ink_plain(wide, GREY, 8))
 
     # Malformed.
-    base_pixels = random_image(rng, 8, 8, 8, RGB)
+    base_pixels = random_image(rng, 8, 8, 8, CHANNELS[RGB])
     base = png(8, 8, 8, RGB, base_pixels)
     ihdr_end = 8 + 25
     out.bad("empty", b"")

@@ -188,25 +188,32 @@ std::string MakeFolder(const std::string& path) {
 #else
     const char* const separators = "/";
 #endif
-    // Each folder on the way, from the top: one that is there is passed,
-    // one that is missing is made.
+    // The folders on the way, from the top; the missing ones below the
+    // deepest that is there are made (a share or a drive above them is
+    // never made, only found).
+    std::vector<std::string> folders;
     for (size_t end = path.find_first_of(separators, 1);;
          end = path.find_first_of(separators, end + 1)) {
-        const std::string folder = path.substr(0, end);
-        const Facts facts = Examine(folder);
-        if (facts.kind == Kind::kMissing && facts.missing != 0) {
-            const std::string bytes = SystemBytes(folder);
-#ifdef _WIN32
-            const bool made =
-                CreateDirectoryA(bytes.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-            const int why = static_cast<int>(GetLastError());
-#else
-            const bool made = mkdir(bytes.c_str(), 0777) == 0 || errno == EEXIST;
-            const int why = errno;
-#endif
-            if (!made) return folder + ": " + SystemReason(why);
+        if (end != 0 && end != std::string::npos &&
+            path.find_first_of(separators, end - 1) == end - 1) {
+            continue;  // doubled separators
         }
+        folders.push_back(path.substr(0, end));
         if (end == std::string::npos) break;
+    }
+    size_t missing = folders.size();
+    while (missing > 0 && Examine(folders[missing - 1]).kind == Kind::kMissing) --missing;
+    for (size_t i = missing; i < folders.size(); ++i) {
+        const std::string bytes = SystemBytes(folders[i]);
+#ifdef _WIN32
+        const bool made =
+            CreateDirectoryA(bytes.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+        const int why = static_cast<int>(GetLastError());
+#else
+        const bool made = mkdir(bytes.c_str(), 0777) == 0 || errno == EEXIST;
+        const int why = errno;
+#endif
+        if (!made) return folders[i] + ": " + SystemReason(why);
     }
     return FolderRefusal(path);
 }

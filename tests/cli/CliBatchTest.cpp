@@ -146,6 +146,12 @@ TEST_F(CliBatch, AMissingOutputFolderIsMade) {
     const CliResult made = RunCli({"make", inputs[0], inputs[1], "-d", into});
     ASSERT_EQ(made.code, 0) << made.err;
     EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.tdt", "b.tdt"}));
+    {
+        const StWorkingFolder here(folder.Path());
+        const CliResult relative = RunCli({"make", "c.bmp", "-d", "rel//sub"});
+        EXPECT_EQ(relative.code, 0) << relative.err;
+    }
+    EXPECT_TRUE(FileExists(folder / "rel" + PathSeparator() + "sub" + PathSeparator() + "c.tdt"));
 
     const std::string underFile = inputs[0] + PathSeparator() + "sub";
     const CliResult refused = RunCli({"make", inputs[1], "-d", underFile});

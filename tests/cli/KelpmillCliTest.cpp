@@ -517,6 +517,7 @@ TEST_F(Cli, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
 namespace {
 
 TEST(ConsoleProgress, DrawsABarOnlyOnATerminalAndClearsItAtTheEnd) {
+    const StLocale english("C", nullptr, nullptr);
     FILE* terminal = std::tmpfile();
     {
         // 建立网纸文件
@@ -528,7 +529,8 @@ TEST(ConsoleProgress, DrawsABarOnlyOnATerminalAndClearsItAtTheEnd) {
         ProgressUpdates(1000000);
     }
     const std::string drawn = Drain(terminal);
-    EXPECT_TRUE(Contains(drawn, "\r\xe5\xbb\xba\xe7\xab\x8b")) << "the title in UTF-8";
+    EXPECT_TRUE(Contains(drawn, "\rwriting the tone data file [\xe5\xbb\xba\xe7\xab\x8b"))
+        << "the label and the title in UTF-8";
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), '%'), 1) << "one drawing within 100 ms";
     const size_t cleared = drawn.rfind('\r');
     ASSERT_NE(cleared, std::string::npos);

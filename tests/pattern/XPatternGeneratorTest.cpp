@@ -387,21 +387,24 @@ TEST(XPatternGeneratorTest, AnUnreachableToleranceGivesTheClosestTile) {
 // The lattice search gives a tile of at least one pixel for any numbers,
 // also those Check refuses, without dividing by zero or overflowing.
 TEST(XPatternGeneratorTest, TheLatticeSurvivesAnyNumbers) {
-    const double lines[] = {1e-300, 0, 4.9e-324, -1, 1e300, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    const double numbers[] = {1e-300, 0, 4.9e-324, -1, 1e300, std::nan(""), HUGE_VAL, -HUGE_VAL};
     const int32_t resolutions[] = {0, 600};
     const int32_t sides[] = {0, 64};
     for (XPatternRequest::Kind kind :
          {XPatternRequest::kScreen, XPatternRequest::kLines, XPatternRequest::kSand}) {
-        for (double count : lines) {
-            for (int32_t resolution : resolutions) {
-                for (int32_t side : sides) {
-                    XPatternRequest request = Request(kind, count, 15, 50, resolution);
-                    request.maxSize = side;
-                    request.minSize = 0;
-                    XPatternReport report;
-                    XPatternLattice::Plan(request, report);
-                    EXPECT_GE(report.width, 1) << Describe(request);
-                    EXPECT_GE(report.height, 1) << Describe(request);
+        for (double count : numbers) {
+            for (double angle : {15.0, count}) {
+                for (int32_t resolution : resolutions) {
+                    for (int32_t side : sides) {
+                        XPatternRequest request = Request(kind, count, angle, 50, resolution);
+                        request.maxSize = side;
+                        request.minSize = 0;
+                        request.lineTolerance = request.angleTolerance = std::fabs(count);
+                        XPatternReport report;
+                        XPatternLattice::Plan(request, report);
+                        EXPECT_GE(report.width, 1) << Describe(request);
+                        EXPECT_GE(report.height, 1) << Describe(request);
+                    }
                 }
             }
         }
