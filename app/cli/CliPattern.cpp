@@ -82,6 +82,12 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
             if (request.lines >= XPatternRequest::kLeastLines && request.lines <= most) {
                 return TooFewLines(request);
             }
+            if (most < XPatternRequest::kLeastLines) {
+                return Say("--lines: no line count from 1 up fits at ", "--lines: 分辨率 ") +
+                       std::to_string(request.resolution) +
+                       Say(" dpi; give a higher --dpi",
+                           " dpi 时没有可用的线数；请指定更高的 --dpi");
+            }
             return Say("--lines: a number from 1 to ", "--lines: 应为 1 至 ") + Shown(most) +
                    (sand ? Say(" (the grain is at least one pixel at ",
                                "（颗粒至少一个像素，分辨率 ")

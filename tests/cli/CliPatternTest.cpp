@@ -169,6 +169,8 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         {{"screen", "--lines", "1e-300", "--density", "50"}, "--lines: a number from 1 to 300"},
         {{"lines", "--lines", "0.1", "--density", "50"}, "--lines: a number from 1 to 300"},
         {{"screen", "--lines", "inf", "--density", "50"}, "--lines"},
+        {{"screen", "--lines", "1", "--dpi", "10", "--max-size", "10", "--density", "50"},
+         "--lines: no tile of up to 10 pixels comes near 1 L"},
         // No tile within the size limit comes near: the fewest lines it holds
         // are named, and nothing far off is made instead.
         {{"lines", "--lines", "2", "--density", "50", "--max-size", "100"},
