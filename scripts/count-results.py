@@ -7,9 +7,10 @@
 Each FOLDER=NAMES names the executables whose reports (FOLDER/NAME.xml) are
 expected. An executable that ran but left no readable report counts as one
 failure. --exits gives the JUnit report ctest wrote (--output-junit) of a
-run: an executable it names as failed (a non-zero exit, a crash after its
-report was written, a timeout) whose own report holds no failing case counts
-as one failure too, so a failed run never closes with "0 failed"."""
+run, kept in the folder of that run's reports: an executable it names as
+failed (a non-zero exit, a crash after its report was written, a timeout)
+whose own report in that folder holds no failing case counts as one failure
+too, so a failed run never closes with "0 failed"."""
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -52,17 +53,18 @@ def main(arguments):
 
     passed = failed = skipped = 0
     problems = []
-    exited = set()
+    exited = {}  # folder: the names that failed there
     for path in exits:
         names = failed_exits(path)
         if names is None:
             problems.append(f"no exit codes from {path}: ctest did not finish")
             failed += 1
         else:
-            exited |= names
+            exited.setdefault(os.path.realpath(os.path.dirname(path)), set()).update(names)
 
     for argument in folders:
         folder, _, expected = argument.partition("=")
+        exited_here = exited.get(os.path.realpath(folder), set())
         for name in (n for n in expected.split(",") if n):
             root = read_xml(os.path.join(folder, name + ".xml"))
             if root is None:
@@ -78,7 +80,7 @@ def main(arguments):
                 else:
                     passed += 1
             failed += cases_failed
-            if name in exited and cases_failed == 0:
+            if name in exited_here and cases_failed == 0:
                 problems.append(f"{name} failed after a report without failures")
                 failed += 1
 

@@ -56,6 +56,9 @@ def main(report):
 
         write("one.xml", gtest_report(0))
         write("two.xml", gtest_report(1))
+        other = os.path.join(folder, "other")
+        os.mkdir(other)
+        write("other/one.xml", gtest_report(0))
         exits_pass = write("exits-pass.xml", ctest_junit(set()))
         exits_one = write("exits-one.xml", ctest_junit({"one", "two"}))
         cases = [
@@ -69,6 +72,9 @@ def main(report):
              0, "3 passed, 0 failed"),
             ("AMissingReportFails", ["count-results.py", f"{folder}=one,gone"],
              1, "3 passed, 1 failed"),
+            ("AnExitCountsOnlyInItsOwnFolder",
+             ["count-results.py", "--exits", exits_one, f"{other}=one"],
+             0, "3 passed, 0 failed"),
             ("MissingExitCodesFail",
              ["count-results.py", "--exits", os.path.join(folder, "none.xml"), f"{folder}=one"],
              1, "3 passed, 1 failed"),
