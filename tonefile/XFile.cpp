@@ -63,8 +63,11 @@ XFile* XFile::MakeTempSibling() {
     XString name;
     for (int32_t n = 0; n < kTempNameLimit; ++n) {
         name.FromInt(n);
-        if (Listed(names, name)) continue;
         sibling->ToChild(name);
+        if (Listed(names, name) && !sibling->RemoveIfStale()) {
+            sibling->ToParent();
+            continue;
+        }
         try {
             sibling->CreateFile();
         } catch (...) {

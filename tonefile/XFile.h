@@ -58,8 +58,13 @@ class XFile {
     virtual bool StagesNewFiles() { return false; }
     // A new empty hidden file beside this one that output goes to before it
     // replaces this file; owned by the caller. Here: named by the first free
-    // decimal number.
+    // decimal number; a name taken by a temporary that no live run holds
+    // (see RemoveIfStale) is taken again.
     virtual XFile* MakeTempSibling();
+    // Deletes this file when it is a temporary left by a run that ended
+    // before its output was complete, and no live run holds it; true when
+    // deleted. Here: never.
+    virtual bool RemoveIfStale() { return false; }
 
     void ToChildFolder(const XString& name);
     void ToChildFile(const XString& name);

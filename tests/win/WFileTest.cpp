@@ -153,6 +153,51 @@ TEST(WFile, TempSiblingIsHidden) {
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
 }
 
+// A hidden temporary left by a killed run (empty, or begun as a tone data
+// file) is taken again; one a live run holds open, and files that are not
+// this program's temporaries, stay.
+TEST(WFile, StaleTemporariesAreTakenAgain) {
+    TempFolder folder;
+    // Left two minutes ago.
+    const auto hidden = [&folder](const char* name, const std::vector<uint8_t>& bytes) {
+        WriteWholeFile(folder / name, bytes);
+        HANDLE file = CreateFileA((folder / name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        FILETIME time;
+        GetSystemTimeAsFileTime(&time);
+        ULARGE_INTEGER ticks;
+        ticks.LowPart = time.dwLowDateTime;
+        ticks.HighPart = time.dwHighDateTime;
+        ticks.QuadPart -= 120ull * 10000000ull;
+        time.dwLowDateTime = ticks.LowPart;
+        time.dwHighDateTime = ticks.HighPart;
+        SetFileTime(file, nullptr, nullptr, &time);
+        CloseHandle(file);
+        SetFileAttributesA((folder / name).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    };
+    hidden("0", {'T', 'o', 'n', 'e', 'D', 'a', 't', 'a', 0, 0});
+    hidden("1", {});
+    hidden("2", {'n', 'o', 't', 'e', 's', '.', '.', '.'});
+    WriteWholeFile(folder / "3", {});  // not hidden: a user's file
+    hidden("4", {});
+    HANDLE live = CreateFileA((folder / "4").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(live, INVALID_HANDLE_VALUE);
+    WriteWholeFile(folder / "t.tdt", {1});
+    std::unique_ptr<XFile> target(NewFile(folder / "t.tdt"));
+    std::unique_ptr<XFile> first(target->MakeTempSibling());
+    EXPECT_EQ(PathOf(*first), folder / "0");
+    EXPECT_TRUE(ReadWholeFile(folder / "0").empty());
+    std::unique_ptr<XFile> second(target->MakeTempSibling());
+    EXPECT_EQ(PathOf(*second), folder / "1");
+    std::unique_ptr<XFile> third(target->MakeTempSibling());
+    EXPECT_EQ(PathOf(*third), folder / "5") << "2 is not a temporary, 3 not hidden, 4 held";
+    std::unique_ptr<XFile> fourth(target->MakeTempSibling());
+    EXPECT_EQ(PathOf(*fourth), folder / "6") << "a fresh temporary belongs to a live run";
+    CloseHandle(live);
+    EXPECT_EQ(ReadWholeFile(folder / "2").size(), 8u);
+}
+
 TEST(WFile, ReplaceWithKeepsTheTargetsAttributes) {
     TempFolder folder;
     const std::string target = folder / "t.tdt";

@@ -68,7 +68,7 @@ bool LockTemporary(int descriptor) {
 // Removes the temporary at the path when no live run holds its lock; true
 // when it was removed. The lock is taken on the file itself, so a file that
 // another run put in its place meanwhile is left alone.
-bool RemoveIfStale(const char* path) {
+bool RemoveStaleTemporary(const char* path) {
     const int descriptor = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) return false;
     bool removed = false;
@@ -254,14 +254,14 @@ XFile* PFile::MakeTempSibling() {
                 later.SetName(TempName(name, m));
                 struct stat info;
                 if (lstat(later.path.CStr(), &info) != 0) break;
-                RemoveIfStale(later.path.CStr());
+                RemoveStaleTemporary(later.path.CStr());
             }
             return sibling.release();
         }
         if (errno != EEXIST) PError::ThrowErrno();
         // The name is taken: by a live run, or by one that was killed, whose
         // temporary is removed and the name taken again.
-        if (RemoveIfStale(sibling->path.CStr())) --n;
+        if (RemoveStaleTemporary(sibling->path.CStr())) --n;
     }
     throw XError(XError::kGeneric);
 }

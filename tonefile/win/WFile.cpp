@@ -10,12 +10,16 @@
 
 #include "framework/win/WError.h"
 #include "tonefile/XPath.h"
+#include "tonefile/XToneDataExport.h"
 #include "tonefile/win/WStream.h"
 
 namespace {
 
 constexpr char kSeparator = '\\';
 constexpr DWORD kSystemFolderArea = 264;  // bytes for the Windows directory
+// A temporary untouched this long (in 100 ns ticks: a minute) and held by no
+// one was left by a run that ended.
+constexpr uint64_t kStaleAge = 60ull * 10000000ull;
 
 // The path as a lower-case copy.
 XString Lowered(const XString& path) {
@@ -167,6 +171,38 @@ void WFile::ReplaceWith(XFile& source) {
     if (!MoveFileExA(from->path.CStr(), path.CStr(), MOVEFILE_REPLACE_EXISTING)) {
         WError::ThrowFailure();
     }
+}
+
+bool WFile::RemoveIfStale() {
+    const DWORD attributes = GetFileAttributesA(path.CStr());
+    const DWORD refused =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_HIDDEN) ||
+        (attributes & refused)) {
+        return false;
+    }
+    HANDLE file = CreateFileA(path.CStr(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;  // held by a live run, or unreadable
+    // A live run holds its temporary open while it writes; in the moments
+    // before its stream opens and after it closes, the file is fresh.
+    FILETIME written = {};
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    const bool got = GetFileTime(file, nullptr, nullptr, &written) != 0;
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+    };
+    const bool old = got && ticks(now) > ticks(written) && ticks(now) - ticks(written) >= kStaleAge;
+    char head[sizeof XToneDataExport::kMagic - 1] = {};
+    DWORD n = 0;
+    const bool read = old && ReadFile(file, head, sizeof head, &n, nullptr) != 0;
+    CloseHandle(file);
+    const bool ours =
+        read &&
+        (n == 0 || (n == sizeof head && std::memcmp(head, XToneDataExport::kMagic, n) == 0) ||
+         (n >= 2 && head[0] == 'B' && head[1] == 'M'));
+    return ours && DeleteFileA(path.CStr());
 }
 
 bool WFile::IsSame(XFile& other) {

@@ -33,6 +33,11 @@ class WFile : public XFile {
     void SetHidden() override;
     XFile* Clone() override;
     void ReplaceWith(XFile& source) override;
+    // A hidden file that is empty or begins as this program's outputs do (a
+    // tone data file, a bitmap) and that no one holds open: a temporary of
+    // a run that was killed. A live run holds its temporary open without
+    // sharing while it writes, so it cannot be opened here.
+    bool RemoveIfStale() override;
     // Paths compared without regard to case.
     bool IsSame(XFile& other) override;
     XStream* OpenStream(uint8_t mode) override;
