@@ -143,6 +143,10 @@ void XHeadlessInterface::ShowMessage(const XString& title, const XString& text) 
     messages.push_back(Message{title, text});
 }
 
+void XHeadlessInterface::ShowError(const XString& title, const XString& text, const XError& error) {
+    messages.push_back(Message{title, text, true, error.GetTextSource(), error.code, error.why});
+}
+
 XProgress* XHeadlessInterface::CreateProgress(const XString& title, uint8_t mode,
                                               bool cancellable) {
     progressTitles.push_back(title);

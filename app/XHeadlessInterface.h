@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "framework/XError.h"
 #include "framework/XInterface.h"
 #include "imaging/XImagePreview.h"
 
@@ -15,9 +16,15 @@
 // handler through it exactly as the main window does.
 class XHeadlessInterface : public XInterface {
   public:
+    // A warning; for the warning of an error, also what the error told of
+    // itself, so that a caller can choose its own words from it.
     struct Message {
         XString title;
         XString text;
+        bool fromError = false;
+        XError::TextSource source = XError::kFrameworkText;
+        int32_t code = 0;
+        XError::Reason why = XError::kNoReason;
     };
     typedef std::function<XProgress*(const XString& title, uint8_t mode, bool cancellable)>
         ProgressMaker;
@@ -63,6 +70,7 @@ class XHeadlessInterface : public XInterface {
     void SetControlItems(int32_t id, const std::vector<XString>& items) override;
     void GetControlItems(int32_t id, std::vector<XString>& items) override;
     void ShowMessage(const XString& title, const XString& text) override;
+    void ShowError(const XString& title, const XString& text, const XError& error) override;
     XProgress* CreateProgress(const XString& title, uint8_t mode, bool cancellable) override;
 
   private:

@@ -15,6 +15,7 @@
 #include "tonefile/XFile.h"
 #include "tonefile/XImageDecoder.h"
 #include "tonefile/XToneDataExport.h"
+#include "tonefile/XToneLimits.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ const char kToneDataExtension[] = ".tdt";
 const char* const kPreferenceFolders[] = {"Osterfeld", "Brindle", "Kelpmill"};
 const char kPreferenceFile[] = "KelpmillPref";
 
-const int32_t kToneImageLimit = 30000;
-const int32_t kThumbnailLimit = 48;
-const int32_t kDensityLimit = 100;
+// The largest density the fields take.
+const int32_t kLargestDensity = 100;
 const int32_t kInitialSize = 3;
 const char kInitialLineCount[] = "50.0";
 const char kInitialDensityFrom[] = "0";
@@ -325,7 +325,7 @@ void XKMCommand::ValidateDensity(int32_t id) {
     if (text.IsEmpty()) return;
     bool ok = false;
     const int32_t value = text.ToInt(&ok);
-    if (!ok || value < 0 || value > kDensityLimit) XKMError::Throw(XKMError::kBadDensity);
+    if (!ok || value < 0 || value > kLargestDensity) XKMError::Throw(XKMError::kBadDensity);
     text.FromInt(value);
     SetControlText(id, text);
 }
@@ -364,19 +364,23 @@ void XKMCommand::MakeDefaultFileName(const XString& importedName, XString& name)
 // ---- images
 
 int32_t XKMCommand::CheckImage(XImageDecoder* decoder, bool isThumbnail) {
-    if (!decoder) XKMError::Throw(XKMError::kNotBitmap);
+    if (!decoder) XKMError::Throw(XKMError::kNotBitmap, XError::kNotImage);
     int32_t width = 0;
     int32_t height = 0;
     int32_t pixelsPerMetre = 0;
-    if (!decoder->ReadHeader(width, height, pixelsPerMetre)) XKMError::Throw(XKMError::kNotBitmap);
-    const int32_t limit = isThumbnail ? kThumbnailLimit : kToneImageLimit;
+    if (!decoder->ReadHeader(width, height, pixelsPerMetre)) {
+        XKMError::Throw(XKMError::kNotBitmap, decoder->Refusal());
+    }
+    const int32_t limit =
+        isThumbnail ? XToneLimits::kLargestThumbnailSide : XToneLimits::kLargestSide;
     if (width > limit || height > limit) {
-        XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge);
+        XKMError::Throw(isThumbnail ? XKMError::kThumbnailTooLarge : XKMError::kToneImageTooLarge,
+                        XError::kTooLarge);
     }
     // A file whose data this reader cannot follow is refused as one that is
     // no image at all. The size the header claims is judged first, so an
     // oversized picture is reported as such even when its data is damaged.
-    if (!decoder->Check()) XKMError::Throw(XKMError::kNotBitmap);
+    if (!decoder->Check()) XKMError::Throw(XKMError::kNotBitmap, decoder->Refusal());
     return pixelsPerMetre;
 }
 
@@ -386,7 +390,7 @@ void XKMCommand::ReadImage(XImage& image, XImageDecoder& decoder) {
                                        XProgress::kAuto, true));
     ProgressBegin(decoder.Steps());
     try {
-        if (!decoder.ReadInk(image)) XKMError::Throw(XKMError::kNotBitmap);
+        if (!decoder.ReadInk(image)) XKMError::Throw(XKMError::kNotBitmap, decoder.Refusal());
     } catch (...) {
         // A half-read image is not the picture the user chose; drop it
         // rather than let a later generation write it.

@@ -19,8 +19,8 @@ const char kFallback[] = "发生错误了。";
 
 }  // namespace
 
-void XKMError::Throw(uint8_t code) {
-    throw XKMError(code);
+void XKMError::Throw(uint8_t code, Reason why) {
+    throw XKMError(code, why);
 }
 
 bool XKMError::GetMessageText(XString& text) const {

@@ -18,12 +18,13 @@ class XKMError : public XError {
         kBadDensity = 6,
     };
 
-    explicit XKMError(uint8_t code) : XError(code) {}
+    explicit XKMError(uint8_t code, Reason why = kNoReason) : XError(code, why) {}
 
     // Throws for every code, 0 included: code 0 here means "not a BMP file",
     // not "no error".
-    [[noreturn]] static void Throw(uint8_t code);
+    [[noreturn]] static void Throw(uint8_t code, Reason why = kNoReason);
 
     // Always true: every application error is worth telling the user.
     bool GetMessageText(XString& text) const override;
+    TextSource GetTextSource() const override { return kApplicationText; }
 };

@@ -46,4 +46,10 @@ enum : int32_t {
     kDefaultFileName = 10210,  // argument: XString* to receive the name
 };
 
+// The most bytes each edit field takes.
+constexpr int32_t kLineCountBytes = 5;
+constexpr int32_t kNameBytes = 16;
+constexpr int32_t kDensityBytes = 3;
+constexpr int32_t kFileInfoBytes = 256;
+
 }  // namespace km

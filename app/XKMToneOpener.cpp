@@ -22,8 +22,8 @@ namespace {
 typedef XKMOpenedTone::Change Change;
 
 const char kWarningTitle[] = "注意";
-const char kNotToneData[] = "不是网纸文件";
-const char kDamaged[] = "网纸文件已损坏";
+const char kNotToneDataText[] = "不是网纸文件";
+const char kDamagedText[] = "网纸文件已损坏";
 const char kChangesHeading[] = "这个网纸文件有本程序不会这样写的项目，再生成时将改变：";
 
 // Resolutions tried first, as tone images are mostly made at one of them.
@@ -332,10 +332,10 @@ bool XKMOpenError::GetMessageText(XString& text) const {
     text.Append(fileName);
     text.Append("”");
     if (damage.empty()) {
-        text.Append(kNotToneData);
+        text.Append(kNotToneDataText);
         return true;
     }
-    text.Append(kDamaged);
+    text.Append(kDamagedText);
     text.Append("（");
     text.Append(damage.c_str());
     text.Append("）");

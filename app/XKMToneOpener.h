@@ -16,8 +16,11 @@ class XFile;
 class XKMOpenError : public XError {
   public:
     XKMOpenError(const XString& fileName, const std::string& damage)
-        : XError(kGeneric), fileName(fileName), damage(damage) {}
+        : XError(kGeneric, damage.empty() ? kNotToneData : kDamagedToneData),
+          fileName(fileName),
+          damage(damage) {}
     bool GetMessageText(XString& text) const override;
+    TextSource GetTextSource() const override { return kOwnText; }
 
     XString fileName;
     std::string damage;  // empty when the file is no tone data file at all

@@ -20,7 +20,7 @@ void XCommand::Command(int32_t id, void* argument) {
 void XCommand::ReportError(const XString& title, const XError& error) {
     if (!ui) return;
     XString text;
-    if (error.GetMessageText(text)) ui->ShowMessage(title, text);
+    if (error.GetMessageText(text)) ui->ShowError(title, text, error);
 }
 
 void XCommand::SetWindowBounds(const XRect& rect, bool maximize) {

@@ -7,6 +7,7 @@
 #include "tonefile/XString.h"
 
 class XControl;
+class XError;
 class XProgress;
 
 // What the application's command logic may ask of the user interface: place
@@ -90,6 +91,12 @@ class XInterface {
     virtual void ShowMessage(const XString& title, const XString& text) {
         (void)title;
         (void)text;
+    }
+    // The warning of an error, text being its message: shown as any other
+    // warning, unless the interface keeps more of the error.
+    virtual void ShowError(const XString& title, const XString& text, const XError& error) {
+        (void)error;
+        ShowMessage(title, text);
     }
     // A new progress display owned by the caller, or null.
     virtual XProgress* CreateProgress(const XString& title, uint8_t mode, bool cancellable) {

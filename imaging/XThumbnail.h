@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tonefile/XToneLimits.h"
+
 class XImage;
 class XRaster;
 
@@ -10,7 +12,7 @@ class XRaster;
 // repeated to fill it.
 class XThumbnail {
   public:
-    static constexpr int32_t kSide = 48;
+    static constexpr int32_t kSide = XToneLimits::kLargestThumbnailSide;
 
     // Replaces the thumbnail with the cut of the tone (one byte per pixel,
     // the sample at the tone's fourth channel offset). An empty tone gives

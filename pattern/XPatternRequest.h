@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "tonefile/XResolution.h"
+#include "tonefile/XToneLimits.h"
 
 class XString;
 
@@ -43,7 +44,7 @@ struct XPatternRequest {
         kBadDot,  // dot diameter outside 1 to kLargestDot pixels
     };
 
-    static constexpr int32_t kLargestSide = 30000;  // the largest tone image side
+    static constexpr int32_t kLargestSide = XToneLimits::kLargestSide;  // of a tone image
     static constexpr int32_t kLargestDot = 256;
     // Line counts as the line count field takes them.
     static constexpr double kLeastLines = 1.0;

@@ -1,39 +1,97 @@
 #!/usr/bin/env python3
 """Adds up the GoogleTest XML reports of the given folders and prints
-'N passed, M failed'. Executables that ran (per ctest) but left no report, or
-that failed without a failing case, count as one failure each."""
-import glob
+'N passed, M failed'.
+
+    count-results.py [--exits CTEST-JUNIT.xml]... FOLDER=NAME,NAME... ...
+
+Each FOLDER=NAMES names the executables whose reports (FOLDER/NAME.xml) are
+expected. An executable that ran but left no readable report counts as one
+failure. --exits gives the JUnit report ctest wrote (--output-junit) of a
+run, kept in the folder of that run's reports: an executable it names as
+failed (a non-zero exit, a crash after its report was written, a timeout)
+whose own report in that folder holds no failing case counts as one failure
+too, so a failed run never closes with "0 failed"."""
 import os
 import sys
 import xml.etree.ElementTree as ET
 
-passed = failed = skipped = 0
-crashed = []
-for argument in sys.argv[1:]:
-    folder, _, expected = argument.partition("=")
-    names = [n for n in expected.split(",") if n]
-    for name in names:
-        path = os.path.join(folder, name + ".xml")
-        if not os.path.exists(path):
-            crashed.append(name)
-            continue
-        try:
-            root = ET.parse(path).getroot()
-        except ET.ParseError:
-            crashed.append(name)
-            continue
-        for case in root.iter("testcase"):
-            if case.find("failure") is not None or case.find("error") is not None:
+
+def read_xml(path):
+    """The root of the XML file, or None when it is missing or unreadable."""
+    try:
+        return ET.parse(path).getroot()
+    except (OSError, ET.ParseError):
+        return None
+
+
+def failed_exits(path):
+    """The names of the tests a ctest JUnit report gives as not passed; None
+    when the report cannot be read."""
+    root = read_xml(path)
+    if root is None:
+        return None
+    names = set()
+    for case in root.iter("testcase"):
+        status = case.get("status", "")
+        if status not in ("run", "notrun", "disabled") or case.find("failure") is not None:
+            names.add(case.get("name", ""))
+    return names
+
+
+def main(arguments):
+    exits = []
+    folders = []
+    while arguments:
+        argument = arguments.pop(0)
+        if argument == "--exits":
+            if not arguments:
+                print("count-results: --exits needs a file", file=sys.stderr)
+                return 2
+            exits.append(arguments.pop(0))
+        else:
+            folders.append(argument)
+
+    passed = failed = skipped = 0
+    problems = []
+    exited = {}  # folder: the names that failed there
+    for path in exits:
+        names = failed_exits(path)
+        if names is None:
+            problems.append(f"no exit codes from {path}: ctest did not finish")
+            failed += 1
+        else:
+            exited.setdefault(os.path.realpath(os.path.dirname(path)), set()).update(names)
+
+    for argument in folders:
+        folder, _, expected = argument.partition("=")
+        exited_here = exited.get(os.path.realpath(folder), set())
+        for name in (n for n in expected.split(",") if n):
+            root = read_xml(os.path.join(folder, name + ".xml"))
+            if root is None:
+                problems.append(f"no report from {name}: it crashed or did not run")
                 failed += 1
-            elif case.get("result") == "skipped" or case.find("skipped") is not None:
-                skipped += 1
-            else:
-                passed += 1
-for name in crashed:
-    print(f"no report from {name}: it crashed or did not run", file=sys.stderr)
-failed += len(crashed)
-line = f"{passed} passed, {failed} failed"
-if skipped:
-    line += f", {skipped} skipped"
-print(line)
-sys.exit(1 if failed else 0)
+                continue
+            cases_failed = 0
+            for case in root.iter("testcase"):
+                if case.find("failure") is not None or case.find("error") is not None:
+                    cases_failed += 1
+                elif case.get("result") == "skipped" or case.find("skipped") is not None:
+                    skipped += 1
+                else:
+                    passed += 1
+            failed += cases_failed
+            if name in exited_here and cases_failed == 0:
+                problems.append(f"{name} failed after a report without failures")
+                failed += 1
+
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    line = f"{passed} passed, {failed} failed"
+    if skipped:
+        line += f", {skipped} skipped"
+    print(line)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +45,12 @@ Decoded DecodeImage(XImageDecoder::Factory factory, const std::string& path) {
     Decoded result;
     std::unique_ptr<XFile> file(NewFile(path));
     std::unique_ptr<XImageDecoder> decoder(NewDecoder(factory, *file));
-    if (!decoder) return result;
+    if (!decoder) {
+        result.why = XError::kNotImage;
+        return result;
+    }
     result.made = true;
+    result.why = decoder->Refusal();
     result.header = decoder->ReadHeader(result.width, result.height, result.pixelsPerMetre);
     if (!result.header) return result;
     result.checked = decoder->Check();
@@ -53,7 +58,10 @@ Decoded DecodeImage(XImageDecoder::Factory factory, const std::string& path) {
     result.steps = decoder->Steps();
     StepCounter progress;
     XImage image;
-    if (decoder->ReadInk(image)) result.ink = PixelsOf(image);
+    if (decoder->ReadInk(image)) {
+        result.ink = PixelsOf(image);
+        result.why = XError::kNoReason;
+    }
     result.taken = progress.steps;
     return result;
 }
@@ -77,6 +85,44 @@ void ExpectValidPngSamples(XImageDecoder::Factory factory) {
 }
 
 void ExpectMalformedPngSamplesRefused(XImageDecoder::Factory factory) {
+    // Without the whole signature a file is no PNG image at all.
+    const std::map<std::string, XError::Reason> reasons = {
+        {"bad-signature", XError::kNotImage},
+        {"bomb", XError::kDamagedPng},
+        {"chunk-length-huge", XError::kDamagedPng},
+        {"colour-type-5", XError::kDamagedPng},
+        {"crash-chunk-type-not-letters", XError::kDamagedPng},
+        {"crash-iend-bad-crc", XError::kDamagedPng},
+        {"cut-before-iend", XError::kDamagedPng},
+        {"cut-in-idat", XError::kDamagedPng},
+        {"depth-3", XError::kDamagedPng},
+        {"empty", XError::kNotImage},
+        {"filter-type-5", XError::kDamagedPng},
+        {"height-zero", XError::kDamagedPng},
+        {"idat-bad-crc", XError::kDamagedPng},
+        {"idat-no-stream-end", XError::kDamagedPng},
+        {"idat-stream-cut", XError::kDamagedPng},
+        {"iend-bad-crc", XError::kDamagedPng},
+        {"ihdr-bad-crc", XError::kDamagedPng},
+        {"ihdr-not-first", XError::kDamagedPng},
+        {"interlace-2", XError::kDamagedPng},
+        {"large-header-small-data", XError::kDamagedPng},
+        {"no-idat", XError::kDamagedPng},
+        {"palette-length-7", XError::kDamagedPng},
+        {"palette-missing", XError::kDamagedPng},
+        {"plte-twice", XError::kDamagedPng},
+        {"rgb-depth-4", XError::kDamagedPng},
+        {"rows-extra", XError::kDamagedPng},
+        {"rows-missing", XError::kDamagedPng},
+        {"signature-cut", XError::kNotImage},
+        {"signature-only", XError::kDamagedPng},
+        {"text-bad-crc", XError::kDamagedPng},
+        {"trns-before-plte", XError::kDamagedPng},
+        {"trns-twice", XError::kDamagedPng},
+        {"unknown-critical-chunk", XError::kDamagedPng},
+        {"width-huge", XError::kDamagedPng},
+        {"width-zero", XError::kDamagedPng},
+    };
     const std::vector<std::string> names = SampleNames(Sample("malformed"), ".png");
     EXPECT_GE(names.size(), 20u);
     for (const std::string& name : names) {
@@ -84,6 +130,9 @@ void ExpectMalformedPngSamplesRefused(XImageDecoder::Factory factory) {
         const Decoded decoded = DecodeImage(factory, Sample("malformed/" + name + ".png"));
         EXPECT_FALSE(decoded.checked);
         EXPECT_EQ(decoded.taken, 0);
+        const auto reason = reasons.find(name);
+        ASSERT_NE(reason, reasons.end()) << "a new sample needs its reason in the table";
+        EXPECT_EQ(decoded.why, reason->second);
         // The decoders themselves survive such files too.
         std::unique_ptr<XFile> file(NewFile(Sample("malformed/" + name + ".png")));
         std::unique_ptr<XImageDecoder> decoder(NewDecoder(factory, *file));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/XError.h"
 #include "tonefile/XImageDecoder.h"
 
 // The sample PNG files come from scripts/make-png-samples.py: every file in
@@ -17,6 +18,9 @@ struct Decoded {
     bool made = false;  // a decoder for the format
     bool header = false;
     bool checked = false;
+    // Why the file was refused: kNotImage without a decoder, else the
+    // decoder's reason; kNoReason when it was read.
+    XError::Reason why = XError::kNoReason;
     int32_t width = 0, height = 0, pixelsPerMetre = 0, steps = 0, taken = 0;
     std::vector<uint8_t> ink;  // top row first; empty when ReadInk failed
 };
@@ -29,6 +33,6 @@ Decoded DecodeImage(XImageDecoder::Factory factory, const std::string& path);
 // announced.
 void ExpectValidPngSamples(XImageDecoder::Factory factory);
 
-// Every malformed sample fails the check before any pixel, and the decoder
-// survives reading it anyway.
+// Every malformed sample fails the check before any pixel, for the reason
+// its row of the table gives, and the decoder survives reading it anyway.
 void ExpectMalformedPngSamplesRefused(XImageDecoder::Factory factory);

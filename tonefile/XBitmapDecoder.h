@@ -9,6 +9,7 @@ class XBitmapDecoder : public XImageDecoder {
     explicit XBitmapDecoder(XFile& file) : XImageDecoder(file) {}
 
     Format GetFormat() const override { return kBitmapFormat; }
+    XError::Reason Refusal() const override { return XError::kDamagedBitmap; }
     // Always true: headers too short for their fields report 0 x 0, which
     // Check then refuses.
     bool ReadHeader(int32_t& width, int32_t& height, int32_t& pixelsPerMetre) override;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "framework/XError.h"
+
 class XFile;
 class XImage;
 
@@ -46,6 +48,9 @@ class XImageDecoder {
     // with the image untouched when the file is refused before any pixel;
     // a failure later returns false or throws with the image partly filled.
     virtual bool ReadInk(XImage& image) = 0;
+    // Why ReadHeader, Check or ReadInk returned false: a file of the
+    // decoder's format that is damaged or of a kind it does not read.
+    virtual XError::Reason Refusal() const = 0;
 
   protected:
     XFile& file;

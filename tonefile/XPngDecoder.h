@@ -19,6 +19,7 @@ class XPngDecoder : public XImageDecoder {
     ~XPngDecoder() override;
 
     Format GetFormat() const override { return kPngFormat; }
+    XError::Reason Refusal() const override { return XError::kDamagedPng; }
     bool ReadHeader(int32_t& width, int32_t& height, int32_t& pixelsPerMetre) override;
     bool Check() override;
     // One step per decoded row: the height, or the rows of all seven passes

@@ -13,14 +13,12 @@
 #include "tonefile/XString.h"
 #include "tonefile/XToneDataExport.h"
 #include "tonefile/XToneImage.h"
+#include "tonefile/XToneLimits.h"
 
 bool XToneDataError::GetMessageText(XString& text) const {
     text = reason.c_str();
     return true;
 }
-
-constexpr uint32_t XToneDataReader::kLargestSide;
-constexpr uint32_t XToneDataReader::kLargestThumbnailSide;
 
 namespace {
 
@@ -33,8 +31,9 @@ constexpr int64_t kOutputPiece = 65536;
 constexpr int64_t kMostExpansion = 1040;
 constexpr uint32_t kThumbnailId = 112;
 
-[[noreturn]] void Fail(uint32_t id, const std::string& what) {
-    throw XToneDataError("item " + std::to_string(id) + ": " + what);
+[[noreturn]] void Fail(uint32_t id, const std::string& what,
+                       XError::Reason why = XError::kDamagedToneData) {
+    throw XToneDataError("item " + std::to_string(id) + ": " + what, why);
 }
 
 // Inflates a zlib stream of known compressed size from the stream, a bounded
@@ -179,11 +178,13 @@ void ReadImageFields(XGetStream& in, XToneItem& item) {
         Fail(item.id, "unknown encoding");
     }
     if (image.storedWidth == 0 || image.storedHeight == 0) Fail(item.id, "image without pixels");
-    const uint32_t largest = item.id == kThumbnailId ? XToneDataReader::kLargestThumbnailSide
-                                                     : XToneDataReader::kLargestSide;
+    const uint32_t largest =
+        item.id == kThumbnailId ? XToneLimits::kLargestThumbnailSide : XToneLimits::kLargestSide;
     if (image.storedWidth > largest || image.storedHeight > largest) {
-        Fail(item.id, "image larger than " + std::to_string(largest) + " x " +
-                          std::to_string(largest) + " pixels");
+        Fail(item.id,
+             "image larger than " + std::to_string(largest) + " x " + std::to_string(largest) +
+                 " pixels",
+             XError::kTooLarge);
     }
     image.width = static_cast<int32_t>(image.transposed ? image.storedHeight : image.storedWidth);
     image.height = static_cast<int32_t>(image.transposed ? image.storedWidth : image.storedHeight);
@@ -272,7 +273,7 @@ void XToneDataReader::Read(XFile& file, bool decodePixels, uint32_t sinkId, XTon
     char magic[8] = {};
     if (length >= 8) in.GetBytes(magic, 8);
     if (length < 8 || std::memcmp(magic, XToneDataExport::kMagic, 8) != 0) {
-        throw XToneDataError("not a tone data file");
+        throw XToneDataError("not a tone data file", XError::kNotToneData);
     }
     XFindChunk finder(in);
     bool sinkServed = false;

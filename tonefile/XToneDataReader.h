@@ -9,12 +9,15 @@
 class XFile;
 class XString;
 
-// A tone data file that cannot be read: not one at all, or damaged. Its
-// message names what was wrong.
+// A tone data file that cannot be read: not one at all (kNotToneData),
+// damaged (kDamagedToneData), or holding an image larger than this program
+// writes (kTooLarge). Its message names what was wrong.
 class XToneDataError : public XError {
   public:
-    explicit XToneDataError(const std::string& reason) : XError(kGeneric), reason(reason) {}
+    explicit XToneDataError(const std::string& reason, Reason why = kDamagedToneData)
+        : XError(kGeneric, why), reason(reason) {}
     bool GetMessageText(XString& text) const override;
+    TextSource GetTextSource() const override { return kOwnText; }
 
     std::string reason;
 };
@@ -69,15 +72,11 @@ class XToneImageSink {
 // decodes integers, texts and images (inflating, unfiltering, unpacking and
 // turning transposed images back). A damaged or foreign file raises
 // XToneDataError; file errors pass through. Images larger than this program
-// writes (sides beyond kLargestSide, beyond kLargestThumbnailSide for the
-// thumbnail, or other than 1 or 3 bytes per pixel) are refused from their
-// fields, before anything is inflated, and no image inflates to more than
-// its fields promise.
+// writes (sides beyond those of XToneLimits, or other than 1 or 3 bytes per
+// pixel) are refused from their fields, before anything is inflated, and no
+// image inflates to more than its fields promise.
 class XToneDataReader {
   public:
-    static constexpr uint32_t kLargestSide = 30000;
-    static constexpr uint32_t kLargestThumbnailSide = 48;
-
     // With decodePixels false, images are still inflated and checked but
     // their pixels are not kept.
     explicit XToneDataReader(XFile& file, bool decodePixels = true);

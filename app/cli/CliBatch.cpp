@@ -117,6 +117,157 @@ int Summary(const std::vector<Outcome>& outcomes, bool cancelled) {
     return onlyUsage ? kExitUsage : kExitError;
 }
 
+// One run of a batch: the outcomes of its pieces, the first one not yet
+// shown, the bar counting finished files and whether the batch was
+// cancelled.
+class Round {
+  public:
+    Round(const std::vector<std::string>& names, FILE* out, FILE* err, FILE* terminal,
+          const char* title)
+        : names(names),
+          out(out),
+          err(err),
+          command(title ? title : ""),
+          outcomes(names.size()),
+          // Drawn only when the batch takes a while.
+          progress(command, title ? XProgress::kAuto : XProgress::kNever, true, terminal) {
+        progress.Begin(static_cast<int32_t>(names.size()));
+    }
+
+    // The pieces one after another in this process.
+    void RunHere(const Batch::Work& work);
+    // The pieces in worker processes, at most `jobs` at once.
+    void RunInWorkers(const Batch::Work& work, const Batch::CommandLine& commandLine, int jobs);
+    // Clears the bar; the batch's exit code.
+    int Finish() {
+        progress.Clear();
+        return Summary(outcomes, cancelled);
+    }
+
+  private:
+    void ShowDone() { ShowInOrder(outcomes, next, out, err, progress, names, command); }
+    // Starts pieces while workers, files to report into and the look-ahead
+    // allow; a piece that cannot run here is reported as such.
+    void StartMore(Workers& workers, const Batch::Work& work, const Batch::CommandLine& commandLine,
+                   int jobs);
+    // An update of the bar, where an interrupt or termination of the batch
+    // shows: then the workers stop.
+    void Advance(Workers& workers, bool step);
+
+    const std::vector<std::string>& names;
+    FILE* out;
+    FILE* err;
+    const char* command;
+    std::vector<Outcome> outcomes;
+    ConsoleProgress progress;
+    size_t next = 0;     // the first outcome not yet shown
+    size_t started = 0;  // the first piece not yet started
+    bool cancelled = false;
+};
+
+void Round::RunHere(const Batch::Work& work) {
+    for (size_t i = 0; i < outcomes.size() && !cancelled; ++i) {
+        {
+            // Steps of the work that reach no progress of their own stop
+            // here rather than move the batch's bar.
+            ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
+            if (outcomes[i].TryOpen()) {
+                outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
+            } else {
+                outcomes[i].Fail();
+            }
+        }
+        ShowDone();
+        cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;
+        if (!cancelled) ProgressStep();  // the work just ended: no interrupt is pending
+    }
+}
+
+void Round::RunInWorkers(const Batch::Work& work, const Batch::CommandLine& commandLine, int jobs) {
+    // A worker process has the files of every report waiting in this one; it
+    // lets go of all but its own, so that where few files may be open it
+    // still has room for its tone image.
+    std::vector<Outcome>& all = outcomes;
+    const Workers::Work inWorker = [&all, &work](size_t index, FILE* jobOut, FILE* jobErr) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i != index) all[i].Release();
+        }
+        return work(index, jobOut, jobErr);
+    };
+    Workers workers(inWorker, commandLine);
+    const size_t count = outcomes.size();
+    while (next < count) {
+        StartMore(workers, work, commandLine, jobs);
+        // Reports made here may be next in line.
+        ShowDone();
+        if (workers.Running() == 0) {
+            // Pieces that could not run make room for more.
+            if (!cancelled && started < count) continue;
+            break;
+        }
+        size_t index = 0;
+        int code = 0;
+        if (!workers.WaitOne(kPollInterval, index, code)) {
+            Advance(workers, false);
+            continue;
+        }
+        outcomes[index].code = code;
+        ShowDone();
+        Advance(workers, true);
+    }
+}
+
+void Round::StartMore(Workers& workers, const Batch::Work& work,
+                      const Batch::CommandLine& commandLine, int jobs) {
+    const size_t count = outcomes.size();
+    while (!cancelled && started < count && started < next + kMostAhead &&
+           workers.Running() < static_cast<size_t>(jobs)) {
+        Outcome& outcome = outcomes[started];
+        if (!outcome.TryOpen()) {
+            // The reports waiting to be shown hold the files the process may
+            // open; again when running work has ended and its report was
+            // shown. With none running, the piece cannot be made here.
+            if (workers.Running() == 0) {
+                outcome.Fail();
+                ++started;
+                continue;
+            }
+            return;
+        }
+        if (commandLine(started).empty()) {
+            outcome.code = work(started, outcome.out, outcome.err);
+            ++started;
+            continue;
+        }
+        errno = 0;
+        if (!workers.Start(started, outcome.out, outcome.err)) {
+            if (workers.Running() == 0) {
+                outcome.reason = std::strerror(errno ? errno : EAGAIN);
+                outcome.Close();
+                outcome.Fail();
+                ++started;
+                continue;
+            }
+            return;  // no more workers for now; again when one ends
+        }
+        ++started;
+    }
+}
+
+void Round::Advance(Workers& workers, bool step) {
+    if (cancelled) return;
+    try {
+        if (step) {
+            ProgressStep();
+        } else {
+            ProgressUpdate();
+        }
+    } catch (const XError&) {
+        cancelled = true;
+        workers.StopAll();
+    }
+}
+
 }  // namespace
 
 int Batch::Processors() {
@@ -127,116 +278,13 @@ int Batch::Processors() {
 int Batch::Run(const std::vector<std::string>& names, int jobs, const Work& work,
                const CommandLine& commandLine, FILE* out, FILE* err, FILE* terminal,
                const char* title) {
-    const size_t count = names.size();
-    const char* command = title ? title : "";
-    std::vector<Outcome> outcomes(count);
-    size_t next = 0;  // the first outcome not yet shown
-    bool cancelled = false;
-    {
-        // Counts finished files; drawn only when the batch takes a while.
-        ConsoleProgress progress(title ? title : "", title ? XProgress::kAuto : XProgress::kNever,
-                                 true, terminal);
-        progress.Begin(static_cast<int32_t>(count));
-        if (!Workers::Available()) {
-            // One after another in this process.
-            for (size_t i = 0; i < count && !cancelled; ++i) {
-                {
-                    // Steps of the work that reach no progress of their own
-                    // stop here rather than move the batch's bar.
-                    ConsoleProgress quiet("", XProgress::kNever, true, nullptr);
-                    if (outcomes[i].TryOpen()) {
-                        outcomes[i].code = work(i, outcomes[i].out, outcomes[i].err);
-                    } else {
-                        outcomes[i].Fail();
-                    }
-                }
-                ShowInOrder(outcomes, next, out, err, progress, names, command);
-                cancelled = ConsoleProgress::Interrupted() || outcomes[i].code == kExitCancelled;
-                if (!cancelled) ProgressStep();  // the work just ended: no interrupt is pending
-            }
-        } else {
-            // A worker process has the files of every report waiting in
-            // this one; it lets go of all but its own, so that where few
-            // files may be open it still has room for its tone image.
-            const Workers::Work inWorker = [&outcomes, &work](size_t index, FILE* jobOut,
-                                                              FILE* jobErr) {
-                for (size_t i = 0; i < outcomes.size(); ++i) {
-                    if (i != index) outcomes[i].Release();
-                }
-                return work(index, jobOut, jobErr);
-            };
-            Workers workers(inWorker, commandLine);
-            size_t started = 0;
-            // An update of the bar, where an interrupt or termination of
-            // the batch shows.
-            const auto advance = [&](bool step) {
-                if (cancelled) return;
-                try {
-                    if (step) {
-                        ProgressStep();
-                    } else {
-                        ProgressUpdate();
-                    }
-                } catch (const XError&) {
-                    cancelled = true;
-                    workers.StopAll();
-                }
-            };
-            while (next < count) {
-                while (!cancelled && started < count && started < next + kMostAhead &&
-                       workers.Running() < static_cast<size_t>(jobs)) {
-                    Outcome& outcome = outcomes[started];
-                    if (!outcome.TryOpen()) {
-                        // The reports waiting to be shown hold the files
-                        // the process may open; again when running work
-                        // has ended and its report was shown. With none
-                        // running, the piece cannot be made here.
-                        if (workers.Running() == 0) {
-                            outcome.Fail();
-                            ++started;
-                            continue;
-                        }
-                        break;
-                    }
-                    if (commandLine(started).empty()) {
-                        outcome.code = work(started, outcome.out, outcome.err);
-                        ++started;
-                        continue;
-                    }
-                    errno = 0;
-                    if (!workers.Start(started, outcome.out, outcome.err)) {
-                        if (workers.Running() == 0) {
-                            outcome.reason = std::strerror(errno ? errno : EAGAIN);
-                            outcome.Close();
-                            outcome.Fail();
-                            ++started;
-                            continue;
-                        }
-                        break;  // no more workers for now; again when one ends
-                    }
-                    ++started;
-                }
-                // Reports made here may be next in line.
-                ShowInOrder(outcomes, next, out, err, progress, names, command);
-                if (workers.Running() == 0) {
-                    // Pieces that could not run make room for more.
-                    if (!cancelled && started < count) continue;
-                    break;
-                }
-                size_t index = 0;
-                int code = 0;
-                if (!workers.WaitOne(kPollInterval, index, code)) {
-                    advance(false);
-                    continue;
-                }
-                outcomes[index].code = code;
-                ShowInOrder(outcomes, next, out, err, progress, names, command);
-                advance(true);
-            }
-        }
-        progress.Clear();
+    Round round(names, out, err, terminal, title);
+    if (Workers::Available()) {
+        round.RunInWorkers(work, commandLine, jobs);
+    } else {
+        round.RunHere(work);
     }
-    return Summary(outcomes, cancelled);
+    return round.Finish();
 }
 
 }  // namespace cli

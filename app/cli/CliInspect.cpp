@@ -333,9 +333,8 @@ const char kExtractTitle[] = "\xcc\xe1\xc8\xa1\xcd\xbc\xcf\xf1";
 int ReportUnreadable(const char* command, const std::string& path, const XToneDataError& error,
                      FILE* err) {
     std::string reason = error.reason;
-    const FileKind kind = SniffFileKind(path);
-    if (kind != FileKind::kToneData) {
-        reason = Say("not a tone data file", "不是网纸文件") + WhatItIs(kind);
+    if (error.why == XError::kNotToneData) {
+        reason = Say("not a tone data file", "不是网纸文件") + WhatItIs(SniffFileKind(path));
     }
     std::fprintf(err, "kelpmill-cli %s: %s: %s\n", command, path.c_str(), reason.c_str());
     return kExitError;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/XKMError.h"
 #include "app/cli/CliText.h"
 #include "framework/XError.h"
 #include "tonefile/XString.h"
@@ -29,17 +28,12 @@ const char* const kApplicationEnglish[] = {
 };
 const int kApplicationCodes = sizeof kApplicationEnglish / sizeof kApplicationEnglish[0];
 
-// The framework's messages in English, indexed by code.
+// The framework's messages in English, indexed by code; a code without a
+// message of its own has the general one.
 const char* const kFrameworkEnglish[] = {
     "done", "cancelled", "not enough memory", "invalid memory access", "an error occurred",
 };
 const int kFrameworkCodes = sizeof kFrameworkEnglish / sizeof kFrameworkEnglish[0];
-
-bool Same(const XString& text, const XError& error) {
-    XString known;
-    error.GetMessageText(known);
-    return text == known;
-}
 
 #ifdef _WIN32
 bool WindowsSpeaksChinese() {
@@ -65,20 +59,21 @@ const char* Say(const char* english, const char* chinese) {
     return SpeaksChinese() ? chinese : english;
 }
 
-std::string ProgramMessage(const XString& text, const std::string& detail) {
+std::string ProgramMessage(XError::TextSource source, int32_t code, const XString& text,
+                           const std::string& detail) {
     const std::string bytes(text.CStr(), static_cast<size_t>(text.Length()));
     const auto known = [&](const char* english, CodePage page) {
         const std::string own = ToUtf8(bytes, page);
         if (SpeaksChinese()) return own + detail;
         return english + detail + " [" + own + "]";
     };
-    for (int code = 0; code < kApplicationCodes; ++code) {
-        if (Same(text, XKMError(static_cast<uint8_t>(code)))) {
-            return known(kApplicationEnglish[code], kGbk);
-        }
+    if (source == XError::kApplicationText) {
+        const int last = kApplicationCodes - 1;
+        return known(kApplicationEnglish[code >= 0 && code < last ? code : last], kGbk);
     }
-    for (int code = 0; code < kFrameworkCodes; ++code) {
-        if (Same(text, XError(code))) return known(kFrameworkEnglish[code], kShiftJis);
+    if (source == XError::kFrameworkText) {
+        const int32_t index = code >= 0 && code < kFrameworkCodes ? code : XError::kGeneric;
+        return known(kFrameworkEnglish[index], kShiftJis);
     }
     // The system's description, without the line end Windows puts after it.
     std::string system = ToUtf8(bytes, kSystem);
@@ -92,6 +87,14 @@ std::string ProgramMessage(const XString& text, const std::string& detail) {
         system = Say("the system gave no reason for the failure", "系统未给出失败的原因");
     }
     return system + detail;
+}
+
+std::string ProgramMessage(const XString& text, const std::string& detail) {
+    return ProgramMessage(XError::kOwnText, 0, text, detail);
+}
+
+std::string ProgramMessage(const XError& error, const XString& text, const std::string& detail) {
+    return ProgramMessage(error.GetTextSource(), error.code, text, detail);
 }
 
 std::string ProgressLabel(const XString& title) {
@@ -108,10 +111,6 @@ std::string ProgressLabel(const XString& title) {
         if (own == known[0]) return std::string(known[1]) + " [" + own + "]";
     }
     return own;
-}
-
-bool IsNotBitmapMessage(const XString& text) {
-    return Same(text, XKMError(XKMError::kNotBitmap));
 }
 
 }  // namespace cli

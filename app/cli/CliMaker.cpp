@@ -48,15 +48,34 @@ int64_t WholeNumber(const Arguments& parsed, const char* option, int64_t low, in
 
 void Maker::Run(int32_t id, void* argument) {
     ui->ClearMessages();
-    refusedNotBitmap = false;
+    shown = XHeadlessInterface::Message();
     command.Command(id, argument);
     if (ConsoleProgress::CancelledWork()) throw Refusal{"cancelled", kExitCancelled};
     for (const XHeadlessInterface::Message& message : ui->Messages()) {
         // The warning of an opened file is told on its own (WarnOfChanges).
         if (message.title == XString(XKMToneOpener::WarningTitle())) continue;
-        shown = message.text;
-        refusedNotBitmap = IsNotBitmapMessage(shown);
-        throw Refusal{ProgramMessage(shown), kExitError};
+        shown = message;
+        throw Refusal{ShownMessage(), kExitError};
+    }
+}
+
+std::string Maker::ShownMessage(const std::string& detail) const {
+    if (!shown.fromError) return ProgramMessage(shown.text, detail);
+    return ProgramMessage(shown.source, shown.code, shown.text, detail);
+}
+
+std::string WhyRefused(XError::Reason why, const std::string& path) {
+    switch (why) {
+        case XError::kNotImage:
+            // Bitmaps and PNG images are read, so say what the file is instead.
+            return WhatItIs(SniffFileKind(path));
+        case XError::kDamagedBitmap:
+            return Say(" (a damaged bitmap, or one of a kind this program does not read)",
+                       "（位图已损坏，或本程序不能读取该种位图）");
+        case XError::kDamagedPng:
+            return Say(" (a damaged PNG image)", "（PNG图像已损坏）");
+        default:
+            return std::string();
     }
 }
 
@@ -69,24 +88,17 @@ void Maker::Import(int32_t id, const std::string& path) {
         if (id == km::kImportTone) WarnOfChanges(path);
     } catch (Refusal& refusal) {
         if (refusal.code == kExitCancelled) throw;
-        if (id == km::kImportTone && SniffFileKind(path) == FileKind::kToneData) {
+        if (shown.why == XError::kDamagedToneData) {
             // The program's text names the file and the damage found.
-            const std::string own = ToUtf8(std::string(shown.CStr(), shown.Length()), kGbk);
+            const std::string own =
+                ToUtf8(std::string(shown.text.CStr(), shown.text.Length()), kGbk);
             refusal.message = SpeaksChinese() ? own
                                               : "a damaged tone data file, or one larger than this "
                                                 "program writes [" +
                                                     own + "]";
-        } else if (refusedNotBitmap) {
-            // Bitmaps and PNG images are read, so such a file is a damaged one.
-            const FileKind kind = SniffFileKind(path);
-            std::string why = WhatItIs(kind);
-            if (kind == FileKind::kBmp) {
-                why = Say(" (a damaged bitmap, or one of a kind this program does not read)",
-                          "（位图已损坏，或本程序不能读取该种位图）");
-            } else if (kind == FileKind::kPng) {
-                why = Say(" (a damaged PNG image)", "（PNG图像已损坏）");
-            }
-            refusal.message = ProgramMessage(shown, why);
+        } else {
+            const std::string why = WhyRefused(shown.why, path);
+            if (!why.empty()) refusal.message = ShownMessage(why);
         }
         refusal.message = path + ": " + refusal.message;
         refusal.aboutFile = true;
@@ -163,12 +175,12 @@ void Maker::SetLineCount(const std::string& value) {
             Say("--lines: \"", "--lines: “") + value + Say("\" is not a number", "”不是数字"),
             kExitUsage};
     }
-    if (sign || decimals > 1 || value.size() > kLineCountLimit) {
+    if (sign || decimals > 1 || value.size() > static_cast<size_t>(km::kLineCountBytes)) {
         throw Refusal{Say("--lines: a number from 0 to 1000 with at most one decimal",
                           "--lines: 应为 0 至 1000 的数，最多一位小数"),
                       kExitUsage};
     }
-    Type(km::kLineCount, "--lines", value, kLineCountLimit);
+    Type(km::kLineCount, "--lines", value, km::kLineCountBytes);
 }
 
 void Maker::SetDensity(const std::string& value) {
@@ -176,7 +188,8 @@ void Maker::SetDensity(const std::string& value) {
     const std::string from = value.substr(0, dash);
     const std::string to = dash == std::string::npos ? from : value.substr(dash + 1);
     for (const std::string& part : {from, to}) {
-        if (part.empty() || Digits(part, 0) != part.size() || part.size() > kDensityLimit) {
+        if (part.empty() || Digits(part, 0) != part.size() ||
+            part.size() > static_cast<size_t>(km::kDensityBytes)) {
             throw Refusal{Say("--density: whole percents from 0 to 100",
                               "--density: 应为 0 至 100 的整数百分比"),
                           kExitUsage};
@@ -185,14 +198,14 @@ void Maker::SetDensity(const std::string& value) {
     if (dash == std::string::npos) {
         RequireEnabled(km::kDensityTo, "--density");
         if (command.IsControlEnabled(km::kDensityFrom)) {
-            Type(km::kDensityFrom, "--density", from, kDensityLimit);
+            Type(km::kDensityFrom, "--density", from, km::kDensityBytes);
         }
-        Type(km::kDensityTo, "--density", from, kDensityLimit);
+        Type(km::kDensityTo, "--density", from, km::kDensityBytes);
         return;
     }
     RequireEnabled(km::kDensityFrom, "--density with a range");
-    Type(km::kDensityFrom, "--density", from, kDensityLimit);
-    Type(km::kDensityTo, "--density", value.substr(dash + 1), kDensityLimit);
+    Type(km::kDensityFrom, "--density", from, km::kDensityBytes);
+    Type(km::kDensityTo, "--density", value.substr(dash + 1), km::kDensityBytes);
 }
 
 void Maker::SetResolution(int32_t dotsPerInch) {
@@ -234,10 +247,10 @@ void Maker::CheckOutput(const std::string& path) const {
 }
 
 void Maker::Describe(const Arguments& parsed) {
-    if (parsed.Has("--name")) Type(km::kName, "--name", parsed.Value("--name"), kNameLimit);
+    if (parsed.Has("--name")) Type(km::kName, "--name", parsed.Value("--name"), km::kNameBytes);
     if (parsed.Has("--size")) Choose(km::kSize, "--size", km::kSizeEntries, parsed.Value("--size"));
     if (parsed.Has("--info")) {
-        Type(km::kFileInfo, "--info", parsed.Value("--info"), kFileInfoLimit);
+        Type(km::kFileInfo, "--info", parsed.Value("--info"), km::kFileInfoBytes);
     }
 }
 

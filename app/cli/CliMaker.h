@@ -5,21 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/XHeadlessInterface.h"
 #include "app/XKMCommand.h"
 #include "app/cli/CliFileKind.h"
 #include "app/cli/CliLanguage.h"
 #include "app/cli/CliSupport.h"
 #include "app/cli/KelpmillCli.h"
 
-class XHeadlessInterface;
-
 namespace cli {
-
-// The longest texts the window's edit fields accept, in bytes.
-const size_t kLineCountLimit = 5;
-const size_t kNameLimit = 16;
-const size_t kDensityLimit = 3;
-const size_t kFileInfoLimit = 256;
 
 // A refusal of the settings asked for. One about a file names it at the
 // start of its message.
@@ -107,6 +100,8 @@ class Maker {
     // Which setting disables the field.
     std::string Why(int32_t id);
     std::string DefaultOutput();
+    // The last refusal's message, with the detail after the program's text.
+    std::string ShownMessage(const std::string& detail = std::string()) const;
 
     // Tells what an opened tone data file will not keep.
     void WarnOfChanges(const std::string& path);
@@ -116,9 +111,8 @@ class Maker {
     XHeadlessInterface* ui;  // owned by the command
     CliCommand command;
     std::vector<std::string> inputs;
-    std::string toneInput;          // the tone image's path, when one was imported
-    XString shown;                  // the program's text of the last refusal
-    bool refusedNotBitmap = false;  // the last refusal was "not a BMP file"
+    std::string toneInput;              // the tone image's path, when one was imported
+    XHeadlessInterface::Message shown;  // the last refusal as the program showed it
 };
 
 template <class Entry, int32_t N>
@@ -149,6 +143,10 @@ void Maker::Choose(int32_t id, const char* option, const Entry (&entries)[N],
 
 // " (this is a PNG image)" and the like, after "not a BMP file".
 std::string WhatItIs(FileKind kind);
+// What to say after the message of an image file refused for the reason:
+// what kind of damage, or for a file of no image format what the file at the
+// path is; empty for the reasons the message says itself.
+std::string WhyRefused(XError::Reason why, const std::string& path);
 
 // The path of the file name inside the folder.
 std::string InFolder(const std::string& folder, const std::string& name);

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -121,14 +122,18 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
     }
 }
 
-XPatternRequest ReadRequest(const Arguments& parsed) {
+// Whether the kind draws lines, and so needs --lines.
+bool HasLines(const XPatternRequest& request) {
+    return request.kind == XPatternRequest::kScreen || request.kind == XPatternRequest::kLines ||
+           request.kind == XPatternRequest::kSand;
+}
+
+// The kind, with what it starts from; options the kind does not use are
+// refused rather than ignored.
+XPatternRequest ReadKind(const Arguments& parsed) {
     XPatternRequest request;
     request.kind = static_cast<XPatternRequest::Kind>(Named(parsed.positional[0], "kind", kKinds));
     if (request.kind == XPatternRequest::kLines) request.angle = 0;
-    const bool hasLines = request.kind == XPatternRequest::kScreen ||
-                          request.kind == XPatternRequest::kLines ||
-                          request.kind == XPatternRequest::kSand;
-    // Options that the kind does not use are refused rather than ignored.
     struct Use {
         const char* option;
         bool used;
@@ -136,7 +141,7 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
     const bool isScreen = request.kind == XPatternRequest::kScreen;
     const bool isRandom =
         request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
-    const Use uses[] = {{"--lines", hasLines},
+    const Use uses[] = {{"--lines", HasLines(request)},
                         {"--angle", isScreen || request.kind == XPatternRequest::kLines},
                         {"--tolerance", isScreen || request.kind == XPatternRequest::kLines},
                         {"--shape", isScreen},
@@ -149,7 +154,25 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
                         parsed.positional[0]);
         }
     }
-    if (hasLines) {
+    return request;
+}
+
+uint64_t ReadSeed(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const uint64_t seed = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE) {
+        throw Usage(
+            Say("--seed: \"", "--seed: “") + text +
+            Say("\" is not a whole number from 0 to 2^64 - 1", "”不是 0 至 2^64 - 1 的整数"));
+    }
+    return seed;
+}
+
+// The options of the kinds' own patterns: lines, angle, shape, seed,
+// matrix and dot.
+void ReadKindOptions(const Arguments& parsed, XPatternRequest& request) {
+    if (HasLines(request)) {
         if (!parsed.Has("--lines")) {
             throw Usage(parsed.positional[0] + Say(" needs --lines", " 需要 --lines"));
         }
@@ -160,17 +183,7 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
         request.shape =
             static_cast<XPatternRequest::Shape>(Named(parsed.Value("--shape"), "--shape", kShapes));
     }
-    if (parsed.Has("--seed")) {
-        const std::string& text = parsed.Value("--seed");
-        char* end = nullptr;
-        errno = 0;
-        request.seed = std::strtoull(text.c_str(), &end, 10);
-        if (text.empty() || text[0] == '-' || *end != '\0' || errno == ERANGE) {
-            throw Usage(
-                Say("--seed: \"", "--seed: “") + text +
-                Say("\" is not a whole number from 0 to 2^64 - 1", "”不是 0 至 2^64 - 1 的整数"));
-        }
-    }
+    if (parsed.Has("--seed")) request.seed = ReadSeed(parsed.Value("--seed"));
     if (parsed.Has("--matrix")) {
         static const char* const kMatrices[] = {"blue", "4", "8", "16"};
         static const XPatternRequest::Matrix kValues[] = {
@@ -182,10 +195,10 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
         request.dot =
             static_cast<int32_t>(WholeNumber(parsed, "--dot", 1, XPatternRequest::kLargestDot));
     }
-    if (parsed.Has("--dpi")) {
-        request.resolution = static_cast<int32_t>(
-            WholeNumber(parsed, "--dpi", XResolution::kLowest, XResolution::kHighest));
-    }
+}
+
+// The ink coverage, --density P or A-B; it must be given.
+void ReadDensity(const Arguments& parsed, XPatternRequest& request) {
     if (!parsed.Has("--density")) {
         throw Usage(Say("give the ink coverage with --density P or A-B",
                         "请用 --density P 或 A-B 指定墨的百分比"));
@@ -205,6 +218,10 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
     request.densityFrom = percent(density.substr(0, dash));
     request.densityTo =
         dash == std::string::npos ? request.densityFrom : percent(density.substr(dash + 1));
+}
+
+// The gradient and the length a gradation needs.
+void ReadGradient(const Arguments& parsed, XPatternRequest& request) {
     if (parsed.Has("--gradient")) {
         static const char* const kGradients[] = {"none", "horizontal", "vertical"};
         request.gradient = static_cast<XPatternRequest::Gradient>(
@@ -217,6 +234,10 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
         throw Usage(Say("a gradation needs --length N (pixels along the gradient)",
                         "渐变需要 --length N（沿渐变方向的像素数）"));
     }
+}
+
+// The tile's form: repeated or not, grey or not, and its size limits.
+void ReadTile(const Arguments& parsed, XPatternRequest& request) {
     request.repeat = parsed.Flag("--repeat");
     request.grey = parsed.Flag("--grey");
     if (parsed.Has("--max-size")) {
@@ -227,14 +248,32 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
         request.minSize = static_cast<int32_t>(
             WholeNumber(parsed, "--min-size", 0, XPatternRequest::kLargestSide));
     }
-    if (parsed.Has("--tolerance")) {
-        const std::string& text = parsed.Value("--tolerance");
-        const size_t comma = text.find(',');
-        request.lineTolerance = Decimal(text.substr(0, comma), "--tolerance");
-        if (comma != std::string::npos) {
-            request.angleTolerance = Decimal(text.substr(comma + 1), "--tolerance");
-        }
+}
+
+// --tolerance L or L,A: how far the tile's line count and angle may miss.
+void ReadTolerance(const Arguments& parsed, XPatternRequest& request) {
+    if (!parsed.Has("--tolerance")) return;
+    const std::string& text = parsed.Value("--tolerance");
+    const size_t comma = text.find(',');
+    request.lineTolerance = Decimal(text.substr(0, comma), "--tolerance");
+    if (comma != std::string::npos) {
+        request.angleTolerance = Decimal(text.substr(comma + 1), "--tolerance");
     }
+}
+
+// The request the options ask for, refused at the first option that does
+// not fit, in the order the options are read here.
+XPatternRequest ReadRequest(const Arguments& parsed) {
+    XPatternRequest request = ReadKind(parsed);
+    ReadKindOptions(parsed, request);
+    if (parsed.Has("--dpi")) {
+        request.resolution = static_cast<int32_t>(
+            WholeNumber(parsed, "--dpi", XResolution::kLowest, XResolution::kHighest));
+    }
+    ReadDensity(parsed, request);
+    ReadGradient(parsed, request);
+    ReadTile(parsed, request);
+    ReadTolerance(parsed, request);
     const XPatternRequest::Problem problem = request.Check();
     if (problem != XPatternRequest::kFine) throw Usage(ProblemText(problem, request));
     return request;

@@ -215,7 +215,7 @@ int ReportError(FILE* err, const char* command, const std::string& path, const X
     XString text;
     if (!error.GetMessageText(text)) return kExitCancelled;
     std::fprintf(err, "kelpmill-cli %s: %s: %s\n", command, path.c_str(),
-                 ProgramMessage(text).c_str());
+                 ProgramMessage(error, text).c_str());
     return kExitError;
 }
 
@@ -266,7 +266,8 @@ int Run(const std::vector<std::string>& args, FILE* out, FILE* err) {
     } catch (const XError& error) {
         XString text;
         if (!error.GetMessageText(text)) return kExitCancelled;
-        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(), ProgramMessage(text).c_str());
+        std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(),
+                     ProgramMessage(error, text).c_str());
         return kExitError;
     } catch (const std::bad_alloc&) {
         std::fprintf(err, "kelpmill-cli %s: %s\n", command.c_str(),

@@ -30,6 +30,10 @@ class WError : public XError {
     // The system's text for a system error (the text is left as it was when
     // the system has none); the generic framework text for dialog errors.
     bool GetMessageText(XString& text) const override;
+    // A dialog error speaks with the framework's general message.
+    TextSource GetTextSource() const override {
+        return source == kSystem ? kOwnText : kFrameworkText;
+    }
 
     uint8_t source;
 };

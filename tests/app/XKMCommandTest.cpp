@@ -713,18 +713,19 @@ TEST_F(XKMCommandDocument, RefusedPngFilesLeaveTheDocumentAsItWas) {
         std::string name;
         int32_t command;
         int message;
+        XError::Reason why;
     };
     const Case cases[] = {
-        {"malformed/idat-bad-crc.png", km::kImportTone, 0},
-        {"malformed/cut-in-idat.png", km::kImportTone, 0},
-        {"malformed/rows-missing.png", km::kImportTone, 0},
-        {"malformed/text-bad-crc.png", km::kImportTone, 0},
-        {"malformed/bomb.png", km::kImportTone, 0},
-        {"malformed/empty.png", km::kImportThumbnail, 0},
-        {"malformed/large-header-small-data.png", km::kImportTone, 0},
-        {"import/wide-30001x1.png", km::kImportTone, 2},
-        {"valid/thumbnail-49x48.png", km::kImportThumbnail, 3},
-        {"valid/grey8-30000x1.png", km::kImportThumbnail, 3},
+        {"malformed/idat-bad-crc.png", km::kImportTone, 0, XError::kDamagedPng},
+        {"malformed/cut-in-idat.png", km::kImportTone, 0, XError::kDamagedPng},
+        {"malformed/rows-missing.png", km::kImportTone, 0, XError::kDamagedPng},
+        {"malformed/text-bad-crc.png", km::kImportTone, 0, XError::kDamagedPng},
+        {"malformed/bomb.png", km::kImportTone, 0, XError::kDamagedPng},
+        {"malformed/empty.png", km::kImportThumbnail, 0, XError::kNotImage},
+        {"malformed/large-header-small-data.png", km::kImportTone, 0, XError::kDamagedPng},
+        {"import/wide-30001x1.png", km::kImportTone, 2, XError::kTooLarge},
+        {"valid/thumbnail-49x48.png", km::kImportThumbnail, 3, XError::kTooLarge},
+        {"valid/grey8-30000x1.png", km::kImportThumbnail, 3, XError::kTooLarge},
     };
     auto* tonePreview = dynamic_cast<XImagePreview*>(doc.ui->GetControl(km::kTonePreview));
     auto* thumbnailPreview =
@@ -734,6 +735,8 @@ TEST_F(XKMCommandDocument, RefusedPngFilesLeaveTheDocumentAsItWas) {
         doc.ui->ClearMessages();
         doc.Run(c.command, png + c.name);
         EXPECT_EQ(doc.LastMessage(), Message(c.message));
+        ASSERT_EQ(doc.ui->Messages().size(), 1u);
+        EXPECT_EQ(doc.ui->Messages()[0].why, c.why);
         EXPECT_EQ(tonePreview->Image(), &doc.command.ToneImage());
         EXPECT_EQ(thumbnailPreview->Image(), &doc.command.Thumbnail());
         EXPECT_EQ(doc.Text(km::kSizeText), "5.1x2.6cm 300dpi");

@@ -12,6 +12,7 @@
 #include "tonefile/XGreyBitmapExport.h"
 #include "tonefile/XSetStream.h"
 #include "tonefile/XToneDataReader.h"
+#include "tonefile/XToneLimits.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (!bitmap.HasPixels()) continue;
         const int64_t largest =
-            id == 112 ? XToneDataReader::kLargestThumbnailSide : XToneDataReader::kLargestSide;
+            id == 112 ? XToneLimits::kLargestThumbnailSide : XToneLimits::kLargestSide;
         if (bitmap.Width() > largest || bitmap.Height() > largest) std::abort();
         CountingFile out;
         {

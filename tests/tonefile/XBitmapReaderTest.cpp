@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PngSamples.h"
 #include "TestSupport.h"
 #include "framework/XError.h"
 #include "framework/XProgress.h"
@@ -81,6 +82,10 @@ TEST(XBitmapReader, MalformedSamplesAreRefusedAndLeaveTheImageAlone) {
     EXPECT_GE(names.size(), 20u);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
+        // Every sample but the one without the "BM" magic is a bitmap the
+        // import refuses as damaged (or of a kind not read).
+        EXPECT_EQ(DecodeImage(nullptr, Sample("malformed/" + name + ".bmp")).why,
+                  name == "magic-ba" ? XError::kNotImage : XError::kDamagedBitmap);
         std::unique_ptr<XFile> file(NewFile(Sample("malformed/" + name + ".bmp")));
         EXPECT_FALSE(IsReadableBitmap(*file));
         XImage image;

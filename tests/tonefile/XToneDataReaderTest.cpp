@@ -40,9 +40,11 @@ class RecordingSink : public XToneImageSink {
 
 // The reason the reader gives for refusing the file; empty when it reads.
 // Every way of reading must agree; a refusal from the fields comes before the
-// sink hears of the image.
-std::string Refusal(XFile& file, uint32_t id = 111, bool fromFields = true) {
+// sink hears of the image. why, when given, receives the refusal's kind.
+std::string Refusal(XFile& file, uint32_t id = 111, bool fromFields = true,
+                    XError::Reason* why = nullptr) {
     std::string reasons[3];
+    XError::Reason kinds[3] = {XError::kNoReason, XError::kNoReason, XError::kNoReason};
     RecordingSink sink;
     for (int way = 0; way < 3; ++way) {
         try {
@@ -53,10 +55,14 @@ std::string Refusal(XFile& file, uint32_t id = 111, bool fromFields = true) {
             }
         } catch (const XToneDataError& error) {
             reasons[way] = error.reason;
+            kinds[way] = error.why;
         }
     }
     EXPECT_EQ(reasons[0], reasons[1]);
     EXPECT_EQ(reasons[0], reasons[2]);
+    EXPECT_EQ(kinds[0], kinds[1]);
+    EXPECT_EQ(kinds[0], kinds[2]);
+    if (why) *why = kinds[0];
     if (!reasons[0].empty() && fromFields) {
         EXPECT_EQ(sink.begun, 0) << "refused only after it started";
     }
@@ -68,18 +74,51 @@ TEST(XToneDataReader, HostileFilesAreRefusedFromTheirFields) {
         const char* name;
         uint32_t id;
         const char* reason;
+        XError::Reason why;
     };
     const Case cases[] = {
-        {"overflow", 111, "item 111: image larger than 30000 x 30000 pixels"},
-        {"tall", 111, "item 111: image larger than 30000 x 30000 pixels"},
-        {"wide", 111, "item 111: image larger than 30000 x 30000 pixels"},
-        {"thumbnail", 112, "item 112: image larger than 48 x 48 pixels"},
-        {"pixelbytes", 111, "item 111: unknown pixel size"},
+        {"overflow", 111, "item 111: image larger than 30000 x 30000 pixels", XError::kTooLarge},
+        {"tall", 111, "item 111: image larger than 30000 x 30000 pixels", XError::kTooLarge},
+        {"wide", 111, "item 111: image larger than 30000 x 30000 pixels", XError::kTooLarge},
+        {"thumbnail", 112, "item 112: image larger than 48 x 48 pixels", XError::kTooLarge},
+        {"pixelbytes", 111, "item 111: unknown pixel size", XError::kDamagedToneData},
     };
     for (const Case& c : cases) {
         std::unique_ptr<XFile> file(
             NewFile(SourcePath(std::string("tests/data/tdt/hostile/") + c.name + ".tdt")));
-        EXPECT_EQ(Refusal(*file, c.id), c.reason) << c.name;
+        XError::Reason why = XError::kNoReason;
+        EXPECT_EQ(Refusal(*file, c.id, true, &why), c.reason) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
+}
+
+// A file without the magic is no tone data file; one whose items cannot be
+// followed is a damaged one.
+TEST(XToneDataReader, RefusalsTellAForeignFileFromADamagedOne) {
+    Bytes cut = tdt::Magic();
+    tdt::PutInteger(cut, 101, 7);
+    cut.pop_back();
+    Bytes trailing = tdt::Magic();
+    trailing.push_back(0);
+    Bytes magicCut = tdt::Magic();
+    magicCut.pop_back();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        XError::Reason why;
+    };
+    const Case cases[] = {
+        {"empty", {}, XError::kNotToneData},
+        {"bitmap", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0}, XError::kNotToneData},
+        {"magic cut", magicCut, XError::kNotToneData},
+        {"item cut", cut, XError::kDamagedToneData},
+        {"trailing byte", trailing, XError::kDamagedToneData},
+    };
+    for (const Case& c : cases) {
+        OneFileFolder one(c.bytes);
+        XError::Reason why = XError::kNoReason;
+        EXPECT_FALSE(Refusal(*one.file, 111, true, &why).empty()) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
     }
 }
 

@@ -13,4 +13,5 @@ class PError : public XError {
 
     // The system's description of the number.
     bool GetMessageText(XString& text) const override;
+    TextSource GetTextSource() const override { return kOwnText; }
 };
