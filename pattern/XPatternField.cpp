@@ -5,6 +5,7 @@
 
 #include "pattern/XPatternLattice.h"
 #include "pattern/XPatternRandom.h"
+#include "pattern/XScreenBalance.h"
 
 namespace {
 
@@ -21,8 +22,14 @@ int64_t Wrap(int64_t value, int64_t modulus) {
 // the same value.
 class ScreenField : public XPatternField {
   public:
-    ScreenField(int32_t width, int32_t along, int32_t across, XPatternRequest::Shape shape)
-        : modulus(2 * static_cast<int64_t>(width)), along(along), across(across), shape(shape) {
+    // The spot functions: the dot shapes of a screen, and the cross of two
+    // line screens at right angles.
+    enum Spot : int32_t { kRound, kEuclidean, kSquare, kDiamond, kEllipse, kCross };
+
+    // A balanced field inks every cell alike (see XScreenBalance); else
+    // pixels ink by their spot value alone, as grey edges need.
+    ScreenField(int32_t width, int32_t along, int32_t across, Spot spot, bool balanced)
+        : modulus(2 * static_cast<int64_t>(width)), along(along), across(across), spot(spot) {
         coordinate.resize(static_cast<size_t>(modulus));
         // The cell runs from -1 to 1 along each axis, the dot's centre at 0.
         for (int64_t k = 0; k < modulus; ++k) {
@@ -31,9 +38,29 @@ class ScreenField : public XPatternField {
         const double periods =
             std::sqrt(static_cast<double>(along) * along + static_cast<double>(across) * across);
         pitch = width / periods;
+        if (balanced && static_cast<int64_t>(width) * width <= XScreenBalance::kLargestTile) {
+            const size_t side = static_cast<size_t>(width);
+            order.resize(side * side);
+            for (int32_t y = 0; y < width; ++y) SpotRow(y, &order[static_cast<size_t>(y) * side]);
+            XScreenBalance::Balance(width, along, across, order);
+        }
     }
 
     void Row(int32_t y, uint64_t* priorities) const override {
+        if (order.empty()) {
+            SpotRow(y, priorities);
+            return;
+        }
+        const size_t width = static_cast<size_t>(modulus / 2);
+        std::copy_n(&order[static_cast<size_t>(y) * width], width, priorities);
+    }
+
+    double EdgeStep() const override {
+        return (spot == kSquare || spot == kCross ? 2.0 : 1.5) / pitch;
+    }
+
+  private:
+    void SpotRow(int32_t y, uint64_t* priorities) const {
         const int64_t row = 2 * static_cast<int64_t>(y) + 1;
         int64_t a = Wrap(along + row * across, modulus);
         int64_t b = Wrap(across - row * along, modulus);
@@ -44,7 +71,7 @@ class ScreenField : public XPatternField {
             const double u = coordinate[static_cast<size_t>(a)];
             const double v = coordinate[static_cast<size_t>(b)];
             const uint32_t key = static_cast<uint32_t>(a * modulus + b);
-            priorities[x] = Value(Spot(u, v)) | key;
+            priorities[x] = Value(SpotValue(u, v)) | key;
             a += stepA;
             if (a >= modulus) a -= modulus;
             b += stepB;
@@ -52,73 +79,111 @@ class ScreenField : public XPatternField {
         }
     }
 
-    double EdgeStep() const override {
-        return (shape == XPatternRequest::kSquare ? 2.0 : 1.5) / pitch;
-    }
-
-  private:
     // The spot function, 0 to 1, highest at the dot's centre.
-    double Spot(double u, double v) const {
+    double SpotValue(double u, double v) const {
         const double au = std::fabs(u);
         const double av = std::fabs(v);
-        switch (shape) {
-            case XPatternRequest::kSquare:
+        switch (spot) {
+            case kSquare:
                 return 1.0 - std::max(au, av);
-            case XPatternRequest::kEllipse:
+            case kDiamond:
+                return 1.0 - (au + av) / 2.0;
+            case kEllipse:
                 // Wider along the screen direction, so dots join into chains
                 // along it before they join across it.
                 return 1.0 - (0.6 * u * u + v * v) / 1.6;
-            case XPatternRequest::kRound:
-            default:
+            case kCross:
+                // Lines through the dots' centres along and across.
+                return 1.0 - std::min(au, av);
+            case kEuclidean:
                 // Round dots inside the diamond, round holes outside it: the
                 // dots meet at their corners at half ink.
                 if (au + av <= 1.0) return (2.0 - (u * u + v * v)) / 2.0;
                 return ((au - 1.0) * (au - 1.0) + (av - 1.0) * (av - 1.0)) / 2.0;
+            case kRound:
+            default:
+                // Circles, apart until they touch at the cell's edges; the
+                // corners fill last.
+                return 1.0 - (u * u + v * v) / 2.0;
         }
     }
 
     int64_t modulus;
     int32_t along;
     int32_t across;
-    XPatternRequest::Shape shape;
+    Spot spot;
     double pitch;
     std::vector<double> coordinate;
+    std::vector<uint64_t> order;  // the balanced priorities, row by row
 };
 
 // Parallel lines: the phase across the lines in doubled coordinates,
-// ((2x+1) i H + (2y+1) j W) modulo 2 W H, is a whole number.
+// ((2x+1) i H + (2y+1) j W) modulo 2 W H, is a whole number. Waving lines
+// shift that phase by a wave whose own phase along the lines is a whole
+// number the same way, so the tile stays seamless.
 class LinesField : public XPatternField {
   public:
-    LinesField(int32_t width, int32_t height, int32_t along, int32_t across)
+    LinesField(const XPatternRequest& request, int32_t width, int32_t height, int32_t along,
+               int32_t across)
         : width(width),
           area(static_cast<int64_t>(width) * height),
           stepX(2 * static_cast<int64_t>(along) * height),
-          stepY(static_cast<int64_t>(across) * width) {
+          stepY(static_cast<int64_t>(across) * width),
+          shape(request.lineShape),
+          amplitude(2.0 * request.amplitude) {
         const double fx = static_cast<double>(along) / width;
         const double fy = static_cast<double>(across) / height;
         pitch = 1.0 / std::sqrt(fx * fx + fy * fy);
+        if (shape != XPatternRequest::kStraight) {
+            int32_t waveX, waveY;
+            XPatternLattice::WaveSteps(request, width, height, along, across, waveX, waveY);
+            waveStepX = 2 * static_cast<int64_t>(waveX) * height;
+            waveStepY = static_cast<int64_t>(waveY) * width;
+        }
     }
 
     void Row(int32_t y, uint64_t* priorities) const override {
         const int64_t modulus = 2 * area;
-        int64_t phase = Wrap(stepX / 2 + (2 * static_cast<int64_t>(y) + 1) * stepY, modulus);
+        const int64_t row = 2 * static_cast<int64_t>(y) + 1;
+        int64_t phase = Wrap(stepX / 2 + row * stepY, modulus);
+        int64_t wave = Wrap(waveStepX / 2 + row * waveStepY, modulus);
         const int64_t step = Wrap(stepX, modulus);
+        const int64_t waveStep = Wrap(waveStepX, modulus);
         const double scale = static_cast<double>(area);
         for (int32_t x = 0; x < width; ++x) {
-            const double u = static_cast<double>(phase) / scale - 1.0;
+            double u = static_cast<double>(phase) / scale - 1.0;
+            if (shape != XPatternRequest::kStraight) {
+                u -= amplitude * Sway(static_cast<double>(wave) / scale - 1.0);
+                // Back into one period, -1 to 1.
+                u -= 2.0 * std::floor((u + 1.0) / 2.0);
+            }
             priorities[x] = Value(1.0 - std::fabs(u)) | static_cast<uint32_t>(phase);
             phase += step;
             if (phase >= modulus) phase -= modulus;
+            wave += waveStep;
+            if (wave >= modulus) wave -= modulus;
         }
     }
 
     double EdgeStep() const override { return 2.0 / pitch; }
 
   private:
+    // The sideways shift, -1 to 1, at a phase t from -1 to 1 along a wave:
+    // a parabola for each half wave (close to a sine, and the same on every
+    // platform), or straight strokes.
+    double Sway(double t) const {
+        if (shape == XPatternRequest::kZigzag) return 2.0 * std::fabs(t) - 1.0;
+        return 4.0 * t * (1.0 - std::fabs(t));
+    }
+
     int32_t width;
     int64_t area;
     int64_t stepX;  // twice the phase step per pixel to the right
     int64_t stepY;  // the phase step per doubled row
+    int64_t waveStepX = 0;
+    int64_t waveStepY = 0;
+    XPatternRequest::LineShape shape;
+    double amplitude;  // in half periods of the phase
     double pitch;
 };
 
@@ -301,11 +366,34 @@ std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& reques
                                                    const XPatternReport& report) {
     switch (request.kind) {
         case XPatternRequest::kScreen:
+        case XPatternRequest::kCross: {
+            ScreenField::Spot spot = ScreenField::kCross;
+            if (request.kind == XPatternRequest::kScreen) {
+                switch (request.shape) {
+                    case XPatternRequest::kSquare:
+                        spot = ScreenField::kSquare;
+                        break;
+                    case XPatternRequest::kEllipse:
+                        spot = ScreenField::kEllipse;
+                        break;
+                    case XPatternRequest::kEuclidean:
+                        spot = ScreenField::kEuclidean;
+                        break;
+                    case XPatternRequest::kDiamond:
+                        spot = ScreenField::kDiamond;
+                        break;
+                    case XPatternRequest::kRound:
+                    default:
+                        spot = ScreenField::kRound;
+                        break;
+                }
+            }
             return std::unique_ptr<XPatternField>(new ScreenField(
-                report.width, report.periodsAlong, report.periodsAcross, request.shape));
+                report.width, report.periodsAlong, report.periodsAcross, spot, !request.grey));
+        }
         case XPatternRequest::kLines:
             return std::unique_ptr<XPatternField>(new LinesField(
-                report.width, report.height, report.periodsAlong, report.periodsAcross));
+                request, report.width, report.height, report.periodsAlong, report.periodsAcross));
         case XPatternRequest::kSand:
             return std::unique_ptr<XPatternField>(new SandField(
                 report.width, report.height, request.resolution / request.lines, request.seed));

@@ -9,6 +9,7 @@
 #include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/XPatternField.h"
+#include "pattern/XPatternKinds.h"
 #include "pattern/XPatternLattice.h"
 #include "pattern/XPatternRandom.h"
 
@@ -445,18 +446,10 @@ void XPatternGenerator::Generate(const XPatternRequest& request, XImage& tile,
 
 void XPatternGenerator::Settings(const XPatternRequest& request, const XPatternReport& report,
                                  XPatternSettings& settings) {
-    // Indices in the expression list: screen, lines, sand, dither, stipple.
-    static const int32_t kExpressions[] = {2, 5, 4, 6, 7};
-    const int32_t kind =
-        (request.kind >= XPatternRequest::kScreen && request.kind <= XPatternRequest::kStipple)
-            ? request.kind
-            : XPatternRequest::kScreen;
+    const XPatternKind& kind = XPatternKinds::Of(request.kind);
     settings = XPatternSettings();
-    settings.expression = kExpressions[kind];
-    if (request.kind == XPatternRequest::kScreen || request.kind == XPatternRequest::kLines ||
-        request.kind == XPatternRequest::kSand) {
-        settings.lineCount.FromFloat(report.lines, "%.1f");
-    }
+    settings.expression = kind.expression;
+    if (kind.lines) settings.lineCount.FromFloat(report.lines, "%.1f");
     // Image kinds: 1 a flat tone ("涂抹消耗"), 2 a gradation ("浓淡法").
     settings.imageKind = request.IsGradation() ? 2 : 1;
     settings.densityFrom = request.densityFrom;

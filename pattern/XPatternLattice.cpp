@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "pattern/XPatternKinds.h"
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
+// A waving line's tile grows to hold whole waves up to this side.
+const int64_t kLargestWave = 4096;
 
 // One candidate tile with its errors.
 struct Candidate {
@@ -43,7 +47,7 @@ Candidate PlanScreen(const XPatternRequest& request) {
     const double radians = request.angle * kPi / 180.0;
     const double c = std::cos(radians);
     const double s = std::sin(radians);
-    const double period = request.shape == XPatternRequest::kEllipse ? 180.0 : 90.0;
+    const double period = XPatternKinds::AnglePeriod(request);
     Candidate best;
     for (int32_t side = 1; side <= request.maxSize; ++side) {
         const double along = side * c / pitch;
@@ -142,6 +146,25 @@ int32_t WholeRepeats(int32_t size, int32_t want) {
 
 }  // namespace
 
+double XPatternLattice::WaveSteps(const XPatternRequest& request, int32_t width, int32_t height,
+                                  int32_t along, int32_t across, int32_t& waveX, int32_t& waveY) {
+    // Along the lines the frequency is (-fy, fx) / wavelength, with (fx, fy)
+    // the lines' own in cycles per pixel.
+    const double fx = static_cast<double>(along) / width;
+    const double fy = static_cast<double>(across) / height;
+    const double wantX = -fy * width / request.wavelength;
+    const double wantY = fx * height / request.wavelength;
+    waveX = static_cast<int32_t>(std::lround(wantX));
+    waveY = static_cast<int32_t>(std::lround(wantY));
+    if (waveX == 0 && waveY == 0) return 1.0;
+    const double gx = static_cast<double>(waveX) / width;
+    const double gy = static_cast<double>(waveY) / height;
+    const double want = std::sqrt(fx * fx + fy * fy) / request.wavelength;
+    const double missX = gx - wantX / width;
+    const double missY = gy - wantY / height;
+    return std::sqrt(missX * missX + missY * missY) / want;
+}
+
 double XPatternLattice::AngleDifference(double a, double b, double period) {
     double d = std::fmod(a - b, period);
     if (d > period / 2) d -= period;
@@ -157,6 +180,7 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
     Candidate tile;
     switch (request.kind) {
         case XPatternRequest::kScreen:
+        case XPatternRequest::kCross:
             tile = PlanScreen(request);
             break;
         case XPatternRequest::kLines:
@@ -178,6 +202,37 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
             tile.within = true;
             break;
         }
+    }
+    // A waving line needs a tile that holds whole waves along it: the width
+    // and the height grow by the least whole multiples that bring the wave
+    // within a tenth of its asked length.
+    if (request.kind == XPatternRequest::kLines && request.lineShape != XPatternRequest::kStraight) {
+        int32_t waveX, waveY;
+        WaveSteps(request, tile.width, tile.height, tile.along, tile.across, waveX, waveY);
+        const double fx = static_cast<double>(tile.along) / tile.width;
+        const double fy = static_cast<double>(tile.across) / tile.height;
+        const double want = std::sqrt(fx * fx + fy * fy) / request.wavelength;
+        // Waves over the tile's width and height, by the size of the side.
+        const double perX = -fy / request.wavelength;
+        const double perY = fx / request.wavelength;
+        auto grow = [&](int32_t side, double per) {
+            int32_t times = 1;
+            while (static_cast<int64_t>(side) * (times + 1) <= kLargestWave) {
+                const double waves = per * side * times;
+                if (std::fabs(std::round(waves) - waves) / (side * times) <= 0.07 * want &&
+                    (std::lround(waves) != 0 || per == 0)) {
+                    break;
+                }
+                ++times;
+            }
+            return times;
+        };
+        const int32_t timesX = grow(tile.width, perX);
+        const int32_t timesY = grow(tile.height, perY);
+        tile.width *= timesX;
+        tile.along *= timesX;
+        tile.height *= timesY;
+        tile.across *= timesY;
     }
     // Whole repeats up to the minimum size; a random tile is simply drawn
     // that large, since it is made on its own torus.

@@ -160,6 +160,63 @@ void AreaBox(const XImage& tile, int32_t x, int32_t y, int32_t& width, int32_t& 
     height = box[3] - box[1] + 1;
 }
 
+double BlurredSwing(const XImage& tile, double sigma) {
+    const int32_t w = tile.Width();
+    const int32_t h = tile.Height();
+    const int32_t reach = static_cast<int32_t>(std::ceil(3 * sigma));
+    std::vector<double> kernel(static_cast<size_t>(2 * reach + 1));
+    double total = 0;
+    for (int32_t k = -reach; k <= reach; ++k) {
+        total += kernel[static_cast<size_t>(k + reach)] = std::exp(-k * k / (2 * sigma * sigma));
+    }
+    for (double& weight : kernel) weight /= total;
+    // Rows first, then columns, wrapping around the tile.
+    std::vector<double> across(static_cast<size_t>(w) * h, 0.0);
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = tile.PixelAt(0, y);
+        for (int32_t x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int32_t k = -reach; k <= reach; ++k) {
+                sum += kernel[static_cast<size_t>(k + reach)] * row[((x + k) % w + w) % w];
+            }
+            across[static_cast<size_t>(y) * w + x] = sum;
+        }
+    }
+    double lowest = 1e300;
+    double highest = -1e300;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int32_t k = -reach; k <= reach; ++k) {
+                sum += kernel[static_cast<size_t>(k + reach)] *
+                       across[static_cast<size_t>(((y + k) % h + h) % h) * w + x];
+            }
+            lowest = std::min(lowest, sum);
+            highest = std::max(highest, sum);
+        }
+    }
+    return (highest - lowest) / 255.0 * 100.0;
+}
+
+Dots ScreenDots(const XImage& tile, double expectedX, double expectedY) {
+    const Peak peak = StrongestNear(tile, expectedX, expectedY);
+    Dots dots;
+    // Cells of the screen's period squared in the tile.
+    const double fx = static_cast<double>(peak.kx) / tile.Width();
+    const double fy = static_cast<double>(peak.ky) / tile.Height();
+    dots.pitch = 1.0 / std::sqrt(fx * fx + fy * fy);
+    dots.cells =
+        std::llround(static_cast<double>(tile.Width()) * tile.Height() / (dots.pitch * dots.pitch));
+    const std::vector<int64_t> sizes = AreaSizes(tile, 255);
+    dots.count = static_cast<int64_t>(sizes.size());
+    if (!sizes.empty()) {
+        const auto range = std::minmax_element(sizes.begin(), sizes.end());
+        dots.smallest = *range.first;
+        dots.largest = *range.second;
+    }
+    return dots;
+}
+
 int64_t Mismatches(const XImage& tile, int32_t dx, int32_t dy) {
     const int32_t w = tile.Width();
     const int32_t h = tile.Height();

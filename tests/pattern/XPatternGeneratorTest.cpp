@@ -62,6 +62,55 @@ std::vector<std::pair<int32_t, int32_t>> LatticeShifts(const XPatternRequest& re
     return shifts;
 }
 
+// A tile repeats without a seam: neighbours across its wrap-around edges
+// differ no more often than neighbours inside it, across (and down). A
+// pattern that changes along the tile, as a wave does, is held to its most
+// changing neighbours inside.
+void ExpectNoSeam(const XImage& tile, bool alsoDown = true, bool waving = false) {
+    const int32_t w = tile.Width();
+    const int32_t h = tile.Height();
+    for (const bool down : {false, true}) {
+        if (down && !alsoDown) break;
+        const int32_t pairs = down ? h : w;  // neighbour pairs; the last is the seam
+        const int32_t edge = down ? w : h;
+        std::vector<int64_t> differ(static_cast<size_t>(pairs), 0);
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const bool differs = down ? *tile.PixelAt(x, y) != *tile.PixelAt(x, (y + 1) % h)
+                                          : *tile.PixelAt(x, y) != *tile.PixelAt((x + 1) % w, y);
+                differ[static_cast<size_t>(down ? y : x)] += differs;
+            }
+        }
+        int64_t inside = 0;
+        int64_t worst = 0;
+        for (int32_t k = 0; k + 1 < pairs; ++k) {
+            inside += differ[static_cast<size_t>(k)];
+            worst = std::max(worst, differ[static_cast<size_t>(k)]);
+        }
+        const double insideRate =
+            static_cast<double>(inside) / (static_cast<double>(pairs - 1) * edge);
+        const double seamRate = static_cast<double>(differ.back()) / edge;
+        const double allowed =
+            std::max(1.6 * insideRate + 0.05, waving ? static_cast<double>(worst) / edge : 0.0);
+        EXPECT_LE(seamRate, allowed) << (down ? "down" : "across");
+    }
+}
+
+// Rows (or columns) of the tile all ink.
+int32_t InkedLines(const XImage& tile, bool columns) {
+    int32_t inked = 0;
+    const int32_t count = columns ? tile.Width() : tile.Height();
+    const int32_t length = columns ? tile.Height() : tile.Width();
+    for (int32_t k = 0; k < count; ++k) {
+        bool all = true;
+        for (int32_t t = 0; t < length && all; ++t) {
+            all = *tile.PixelAt(columns ? k : t, columns ? t : k) == 255;
+        }
+        inked += all;
+    }
+    return inked;
+}
+
 // Screens and lines at every angle, density and resolution of the table:
 // the measured ink, the lattice the tile repeats under, and the line count
 // and angle of its strongest frequency against what the report says.
@@ -168,24 +217,7 @@ TEST(XPatternGeneratorTest, OtherKindsAreExactAndSeamless) {
             XPatternGenerator::Generate(request, tile, report);
             EXPECT_NEAR(measure::Ink(tile), density, 0.25);
             if (density == 0 || density == 100) continue;
-            // Neighbour differences across the seams against inside.
-            const int32_t w = tile.Width();
-            const int32_t h = tile.Height();
-            int64_t inside = 0;
-            int64_t seam = 0;
-            for (int32_t y = 0; y < h; ++y) {
-                for (int32_t x = 0; x < w; ++x) {
-                    const bool differs = *tile.PixelAt(x, y) != *tile.PixelAt((x + 1) % w, y);
-                    if (x == w - 1) {
-                        seam += differs;
-                    } else {
-                        inside += differs;
-                    }
-                }
-            }
-            const double insideRate = static_cast<double>(inside) / ((w - 1) * h);
-            const double seamRate = static_cast<double>(seam) / h;
-            EXPECT_LE(seamRate, 1.6 * insideRate + 0.05);
+            ExpectNoSeam(tile, false);
         }
     }
 }
@@ -270,7 +302,7 @@ TEST(XPatternGeneratorTest, GradationsFollowTheirDensityBandByBand) {
 TEST(XPatternGeneratorTest, DotsHaveTheirShapeAndOneSize) {
     XPatternRequest request = Request(XPatternRequest::kScreen, 60, 15, 20, 600);
     const XPatternRequest::Shape shapes[] = {XPatternRequest::kRound, XPatternRequest::kSquare,
-                                             XPatternRequest::kEllipse};
+                                             XPatternRequest::kEllipse, XPatternRequest::kDiamond};
     for (XPatternRequest::Shape shape : shapes) {
         request.shape = shape;
         SCOPED_TRACE(shape);
@@ -296,7 +328,9 @@ TEST(XPatternGeneratorTest, DotsHaveTheirShapeAndOneSize) {
         double wideLow;            // width over height
     };
     const Shape expected[] = {{XPatternRequest::kRound, 0.7, 0.9, 0.9},
+                              {XPatternRequest::kEuclidean, 0.7, 0.9, 0.9},
                               {XPatternRequest::kSquare, 0.95, 1.0, 0.9},
+                              {XPatternRequest::kDiamond, 0.4, 0.65, 0.9},
                               {XPatternRequest::kEllipse, 0.7, 0.9, 1.15}};
     for (const Shape& e : expected) {
         XPatternRequest upright = Request(XPatternRequest::kScreen, 30, 0, 20, 1200);
@@ -317,17 +351,28 @@ TEST(XPatternGeneratorTest, DotsHaveTheirShapeAndOneSize) {
         EXPECT_GE(static_cast<double>(width) / height, e.wideLow);
     }
 
-    for (int32_t density : {30, 70}) {
-        XPatternRequest round = Request(XPatternRequest::kScreen, 60, 45, density, 600);
+    // Round-cornered dots stay apart below half ink and become one web of
+    // ink with a hole per cell above it; circles stay apart until they
+    // touch.
+    const struct {
+        XPatternRequest::Shape shape;
+        int32_t density;
+        bool apart;
+    } joins[] = {{XPatternRequest::kEuclidean, 30, true},
+                 {XPatternRequest::kEuclidean, 70, false},
+                 {XPatternRequest::kRound, 60, true},
+                 {XPatternRequest::kRound, 92, false}};
+    for (const auto& join : joins) {
+        XPatternRequest round = Request(XPatternRequest::kScreen, 60, 45, join.density, 1200);
+        round.shape = join.shape;
+        SCOPED_TRACE(Describe(round) + ", shape " + std::to_string(join.shape));
         XImage tile;
         XPatternReport report;
         XPatternGenerator::Generate(round, tile, report);
         const double cells = static_cast<double>(report.periodsAlong) * report.periodsAlong +
                              static_cast<double>(report.periodsAcross) * report.periodsAcross;
-        // Dots apart below half ink; one web of ink with a hole per cell
-        // above.
-        const uint8_t apart = density < 50 ? 255 : 0;
-        EXPECT_EQ(cells, static_cast<double>(measure::AreaSizes(tile, apart).size())) << density;
+        const uint8_t apart = join.apart ? 255 : 0;
+        EXPECT_EQ(cells, static_cast<double>(measure::AreaSizes(tile, apart).size()));
         EXPECT_EQ(1u, measure::AreaSizes(tile, static_cast<uint8_t>(255 - apart)).size());
     }
 }
@@ -390,7 +435,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
         uint64_t hash;
     };
     std::vector<Case> cases;
-    cases.push_back({Request(XPatternRequest::kScreen, 85, 15, 37, 1200), 0xa78a0e5c833f2a8dull});
+    cases.push_back({Request(XPatternRequest::kScreen, 85, 15, 37, 1200), 0x119233a093c225bfull});
     XPatternRequest sand = Request(XPatternRequest::kSand, 100, 0, 42, 600);
     sand.seed = 7;
     cases.push_back({sand, 0xa650d922e939b89bull});
@@ -409,12 +454,20 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     cases.push_back({grey, 0x101d1f7a7652b4baull});
     XPatternRequest chain = Request(XPatternRequest::kScreen, 133, 75, 55, 2400);
     chain.shape = XPatternRequest::kEllipse;
-    cases.push_back({chain, 0x61729cb50087449eull});
+    cases.push_back({chain, 0xe7d5a8eced8084f8ull});
+    XPatternRequest diamond = Request(XPatternRequest::kScreen, 100, 22.5, 64, 1200);
+    diamond.shape = XPatternRequest::kDiamond;
+    cases.push_back({diamond, 0xc809fa1ba479e668ull});
+    XPatternRequest wave = Request(XPatternRequest::kLines, 50, 30, 40, 600);
+    wave.lineShape = XPatternRequest::kWave;
+    cases.push_back({wave, 0xb0a8f20a4490c9deull});
+    cases.push_back({Request(XPatternRequest::kCross, 70, 15, 30, 600), 0x644f4148a5b4679cull});
     for (const Case& c : cases) {
         XImage tile;
         XPatternReport report;
         XPatternGenerator::Generate(c.request, tile, report);
-        EXPECT_EQ(c.hash, measure::Hash(tile)) << Describe(c.request);
+        EXPECT_EQ(c.hash, measure::Hash(tile))
+            << Describe(c.request) << std::hex << " 0x" << measure::Hash(tile);
     }
 }
 
@@ -522,3 +575,76 @@ TEST(XPatternGeneratorTest, SettingsAndNamesDescribeTheTile) {
 }
 
 }  // namespace
+
+// Every cell of a screen gets the same dot, give or take a pixel, at every
+// angle, resolution and density, and the pixels some cells get over the
+// others are spread so evenly that the tone blurred over a screen period and
+// a half stays flat. Judged from the pixels: the dots are the areas of ink,
+// the cells those the tile's strongest frequency puts in it.
+TEST(XPatternGeneratorTest, ScreensGiveEveryCellTheSameDot) {
+    const double angles[] = {0, 15, 22.5, 45, 75};
+    const int32_t densities[] = {3, 10, 30, 50};
+    const double lines[2][3] = {{60, 85, 60}, {85, 133, 60}};
+    int32_t turn = 0;
+    for (const double angle : angles) {
+        for (int32_t r = 0; r < 2; ++r) {
+            const int32_t resolution = r == 0 ? 600 : 1200;
+            for (const int32_t density : densities) {
+                const double count = lines[r][turn++ % 3];
+                const XPatternRequest request =
+                    Request(XPatternRequest::kScreen, count, angle, density, resolution);
+                SCOPED_TRACE(Describe(request));
+                XImage tile;
+                XPatternReport report;
+                XPatternGenerator::Generate(request, tile, report);
+                const double periods = tile.Width() * count / resolution;
+                const double radians = angle * kPi / 180.0;
+                const measure::Dots dots = measure::ScreenDots(tile, periods * std::cos(radians),
+                                                               -periods * std::sin(radians));
+                // A dot in every cell, none joined to another.
+                EXPECT_EQ(dots.cells, dots.count);
+                EXPECT_LE(dots.largest - dots.smallest, 1);
+                EXPECT_LE(measure::BlurredSwing(tile, 1.5 * dots.pitch), 0.3);
+            }
+        }
+    }
+}
+
+// Waving lines, zigzags and crossed lines ink exactly the density asked for
+// and repeat without a seam; upright, waving lines ink no row from end to
+// end, and crossed lines run both ways.
+TEST(XPatternGeneratorTest, WavesZigzagsAndCrossesAreExactAndSeamless) {
+    struct Case {
+        XPatternRequest::Kind kind;
+        XPatternRequest::LineShape line;
+        double angle;
+    };
+    const Case cases[] = {
+        {XPatternRequest::kLines, XPatternRequest::kWave, 0},
+        {XPatternRequest::kLines, XPatternRequest::kZigzag, 30},
+        {XPatternRequest::kLines, XPatternRequest::kWave, 75},
+        {XPatternRequest::kCross, XPatternRequest::kStraight, 0},
+        {XPatternRequest::kCross, XPatternRequest::kStraight, 22.5},
+    };
+    for (const Case& c : cases) {
+        for (int32_t density : {10, 45, 90}) {
+            XPatternRequest request = Request(c.kind, 40, c.angle, density, 600);
+            request.lineShape = c.line;
+            // Several periods, so the seam is one edge of many.
+            request.minSize = 200;
+            SCOPED_TRACE(Describe(request) + ", line shape " + std::to_string(c.line));
+            XImage tile;
+            XPatternReport report;
+            XPatternGenerator::Generate(request, tile, report);
+            EXPECT_NEAR(measure::Ink(tile), density, 0.25);
+            ExpectNoSeam(tile, true, c.kind == XPatternRequest::kLines);
+            if (c.angle != 0 || density != 45) continue;
+            if (c.kind == XPatternRequest::kLines) {
+                EXPECT_EQ(0, InkedLines(tile, false));
+            } else {
+                EXPECT_GT(InkedLines(tile, false), 0);
+                EXPECT_GT(InkedLines(tile, true), 0);
+            }
+        }
+    }
+}
