@@ -308,7 +308,9 @@ std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& reques
                 report.width, report.height, report.periodsAlong, report.periodsAcross));
         case XPatternRequest::kSand:
             return std::unique_ptr<XPatternField>(new SandField(
-                report.width, report.height, request.resolution / request.lines, request.seed));
+                report.width, report.height,
+                request.grain > 0 ? request.grain : request.resolution / request.lines,
+                request.seed));
         case XPatternRequest::kDither:
             return std::unique_ptr<XPatternField>(new DitherField(report.width, request.matrix));
         case XPatternRequest::kStipple:

@@ -58,6 +58,7 @@ XPatternRequest::Problem XPatternRequest::Check() const {
         }
     }
     if (kind == kStipple && (dot < 1 || dot > kLargestDot)) return kBadDot;
+    if (kind == kSand && (grain < 0 || grain > kLargestDot)) return kBadGrain;
     return kFine;
 }
 
@@ -73,6 +74,7 @@ void XPatternRequest::DefaultName(XString& name) const {
             break;
         case kSand:
             text += "-" + Number(lines) + "L";
+            if (grain > 0) text += "-" + std::to_string(grain) + "px";
             break;
         case kDither:
             text += matrix == kBlueNoise ? std::string("-blue")

@@ -37,7 +37,8 @@ struct XPatternRequest {
         kBadMaxSize,     // outside 1 to kLargestSide, or below minSize
         kBadTolerance,   // negative or not a number
         kBadMatrix,
-        kBadDot,  // dot diameter outside 1 to kLargestDot pixels
+        kBadDot,    // dot diameter outside 1 to kLargestDot pixels
+        kBadGrain,  // grain size outside 0 to kLargestDot pixels
     };
 
     static constexpr int32_t kLargestSide = 30000;  // the largest tone image side
@@ -68,6 +69,9 @@ struct XPatternRequest {
     uint64_t seed = 1;             // sand and stipple
     Matrix matrix = kBayer8;       // dither
     int32_t dot = 4;               // stipple dot diameter in pixels
+    // Sand grain size in pixels; 0 takes it from the line count and
+    // resolution (resolution / lines).
+    int32_t grain = 0;
 
     // A flat tone of one density.
     void SetDensity(int32_t percent) { densityFrom = densityTo = percent; }

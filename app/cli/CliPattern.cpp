@@ -72,6 +72,8 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
             return "--tolerance: not negative";
         case XPatternRequest::kBadDot:
             return "--dot: from 1 to 256 pixels";
+        case XPatternRequest::kBadGrain:
+            return "--grain: from 1 to 256 pixels";
         default:
             return "the pattern cannot be made";
     }
@@ -98,7 +100,8 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
                         {"--shape", isScreen},
                         {"--seed", isRandom},
                         {"--matrix", request.kind == XPatternRequest::kDither},
-                        {"--dot", request.kind == XPatternRequest::kStipple}};
+                        {"--dot", request.kind == XPatternRequest::kStipple},
+                        {"--grain", request.kind == XPatternRequest::kSand}};
     for (const Use& use : uses) {
         if (!use.used && parsed.Has(use.option)) {
             throw Usage(std::string(use.option) + " does not apply to " + parsed.positional[0]);
@@ -132,6 +135,10 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
     if (parsed.Has("--dot")) {
         request.dot =
             static_cast<int32_t>(WholeNumber(parsed, "--dot", 1, XPatternRequest::kLargestDot));
+    }
+    if (parsed.Has("--grain")) {
+        request.grain =
+            static_cast<int32_t>(WholeNumber(parsed, "--grain", 1, XPatternRequest::kLargestDot));
     }
     if (parsed.Has("--dpi")) {
         request.resolution =
@@ -232,8 +239,13 @@ std::string Summary(const XPatternRequest& request, const XPatternReport& report
         if (request.kind == XPatternRequest::kScreen)
             what += std::string(", ") + kShapes[request.shape];
     } else if (request.kind == XPatternRequest::kSand) {
-        std::snprintf(text, sizeof text, " grain %.1f L, seed %llu", request.lines,
-                      static_cast<unsigned long long>(request.seed));
+        if (request.grain > 0) {
+            std::snprintf(text, sizeof text, " grain %d px, %.1f L, seed %llu", request.grain,
+                          request.lines, static_cast<unsigned long long>(request.seed));
+        } else {
+            std::snprintf(text, sizeof text, " grain %.1f L, seed %llu", request.lines,
+                          static_cast<unsigned long long>(request.seed));
+        }
         what += text;
     } else if (request.kind == XPatternRequest::kDither) {
         what += request.matrix == XPatternRequest::kBlueNoise
@@ -264,10 +276,10 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
     Arguments parsed;
     std::string problem;
     const std::vector<std::string> valued = {
-        "--lines",    "--angle",    "--shape",     "--seed",      "--matrix",
-        "--dot",      "--dpi",      "--density",   "--gradient",  "--length",
-        "--max-size", "--min-size", "--tolerance", "--thumbnail", "--name",
-        "--size",     "--info",     "-o",          "--bmp"};
+        "--lines",  "--angle",    "--shape",    "--seed",      "--matrix",
+        "--dot",    "--grain",    "--dpi",      "--density",   "--gradient",
+        "--length", "--max-size", "--min-size", "--tolerance", "--thumbnail",
+        "--name",   "--size",     "--info",     "-o",          "--bmp"};
     if (!ParseArguments(args, valued, {"--repeat", "--grey"}, parsed, problem) ||
         parsed.positional.size() != 1) {
         if (problem.empty())

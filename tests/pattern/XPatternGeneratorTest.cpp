@@ -461,6 +461,16 @@ TEST(XPatternGeneratorTest, BadRequestsAreRefused) {
              r.lines = 700;
          },
          XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kSand;
+             r.grain = -1;
+         },
+         XPatternRequest::kBadGrain},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kSand;
+             r.grain = 257;
+         },
+         XPatternRequest::kBadGrain},
     };
     for (const Case& c : cases) {
         XPatternRequest request;
