@@ -5,6 +5,7 @@
 
 #include "pattern/XPatternLattice.h"
 #include "pattern/XPatternRandom.h"
+#include "pattern/XPatternStipple.h"
 
 namespace {
 
@@ -217,84 +218,6 @@ class DitherField : public XPatternField {
     std::vector<int32_t> spread;
 };
 
-// Stipple: dots around seeds spread over a jittered grid on the torus; the
-// value falls with the distance to the nearest seed, so ink grows as round
-// dots around them.
-class StippleField : public XPatternField {
-  public:
-    StippleField(int32_t width, int32_t height, int32_t dot, int32_t density, uint64_t seed)
-        : width(width), height(height), seed(seed) {
-        const double kPi = 3.14159265358979323846;
-        const double dotArea = kPi * dot * dot / 4.0;
-        // One seed per sixteen pixels at most keeps the seeds' memory within
-        // a byte per pixel; denser dots merge into one another anyway.
-        const double pixels = static_cast<double>(width) * height;
-        const double wanted =
-            std::min(std::max(1.0, std::floor(density / 100.0 * pixels / dotArea + 0.5)),
-                     std::max(1.0, pixels / 16.0));
-        columns = std::max<int32_t>(
-            1, static_cast<int32_t>(std::lround(std::sqrt(wanted * width / height))));
-        rows = std::max<int32_t>(1, static_cast<int32_t>(std::lround(wanted / columns)));
-        cellWidth = static_cast<double>(width) / columns;
-        cellHeight = static_cast<double>(height) / rows;
-        XPatternRandom random(seed);
-        seeds.resize(static_cast<size_t>(columns) * rows);
-        for (int32_t r = 0; r < rows; ++r) {
-            for (int32_t c = 0; c < columns; ++c) {
-                // Each seed keeps away from its cell's edges, so neighbours
-                // never sit on top of each other.
-                const double sx = (c + 0.15 + 0.7 * random.NextUnit()) * cellWidth;
-                const double sy = (r + 0.15 + 0.7 * random.NextUnit()) * cellHeight;
-                seeds[static_cast<size_t>(r) * columns + c] = {sx, sy};
-            }
-        }
-        farthest = 4.0 * (cellWidth * cellWidth + cellHeight * cellHeight);
-        edge = dot / farthest;
-    }
-
-    void Row(int32_t y, uint64_t* priorities) const override {
-        const double py = y + 0.5;
-        const int32_t row = static_cast<int32_t>(static_cast<int64_t>(y) * rows / height);
-        const int32_t reach = 2;
-        for (int32_t x = 0; x < width; ++x) {
-            const double px = x + 0.5;
-            const int32_t column = static_cast<int32_t>(static_cast<int64_t>(x) * columns / width);
-            double nearest = farthest;
-            for (int32_t dr = -reach; dr <= reach; ++dr) {
-                const int32_t r = static_cast<int32_t>(Wrap(row + dr, rows));
-                for (int32_t dc = -reach; dc <= reach; ++dc) {
-                    const int32_t c = static_cast<int32_t>(Wrap(column + dc, columns));
-                    const Seed& s = seeds[static_cast<size_t>(r) * columns + c];
-                    double dx = std::fabs(px - s.x);
-                    double dy = std::fabs(py - s.y);
-                    dx = std::min(dx, width - dx);
-                    dy = std::min(dy, height - dy);
-                    nearest = std::min(nearest, dx * dx + dy * dy);
-                }
-            }
-            priorities[x] = Value(1.0 - nearest / farthest) | XPatternRandom::PixelHash(seed, x, y);
-        }
-    }
-
-    double EdgeStep() const override { return edge; }
-
-  private:
-    struct Seed {
-        double x;
-        double y;
-    };
-    int32_t width;
-    int32_t height;
-    uint64_t seed;
-    int32_t columns;
-    int32_t rows;
-    double cellWidth;
-    double cellHeight;
-    double farthest;
-    double edge;
-    std::vector<Seed> seeds;
-};
-
 }  // namespace
 
 std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& request,
@@ -314,11 +237,9 @@ std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& reques
         case XPatternRequest::kDither:
             return std::unique_ptr<XPatternField>(new DitherField(report.width, request.matrix));
         case XPatternRequest::kStipple:
-        default: {
-            const int32_t density = (request.densityFrom + request.densityTo + 1) / 2;
+        default:
             return std::unique_ptr<XPatternField>(
-                new StippleField(report.width, report.height, request.dot, density, request.seed));
-        }
+                new XPatternStipple(request, report.width, report.height));
     }
 }
 

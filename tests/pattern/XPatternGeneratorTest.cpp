@@ -233,11 +233,11 @@ TEST(XPatternGeneratorTest, GradationsFollowTheirDensityBandByBand) {
         {XPatternRequest::kScreen, XPatternRequest::kHorizontal, 10, 60, true, 45, 14},
         {XPatternRequest::kLines, XPatternRequest::kVertical, 0, 100, false, 0, 10},
         {XPatternRequest::kDither, XPatternRequest::kHorizontal, 0, 100, false, 0, 16},
-        // Grain and stipple: bands one grain (resolution / lines) or one
-        // dot wide.
+        // Grain: bands one grain (resolution / lines) wide; stipple, whose
+        // dots stay whole, bands of a few dots.
         {XPatternRequest::kSand, XPatternRequest::kHorizontal, 20, 80, false, 0, 10},
         {XPatternRequest::kSand, XPatternRequest::kVertical, 0, 100, true, 0, 10},
-        {XPatternRequest::kStipple, XPatternRequest::kHorizontal, 5, 95, false, 0, 4},
+        {XPatternRequest::kStipple, XPatternRequest::kHorizontal, 5, 95, false, 0, 16},
     };
     for (const Case& c : cases) {
         XPatternRequest request = Request(c.kind, 60, c.angle, 0, 600);
@@ -400,7 +400,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0xfd227a8d0be4a751ull});
+    cases.push_back({stipple, 0x6cd77aa7a25a1cc5ull});
     XPatternRequest grey = Request(XPatternRequest::kLines, 27.5, 30, 0, 600);
     grey.grey = true;
     grey.densityTo = 70;
@@ -532,3 +532,30 @@ TEST(XPatternGeneratorTest, SettingsAndNamesDescribeTheTile) {
 }
 
 }  // namespace
+
+// Stipple dots lie as blue noise: no frequency of the spectrum stands out
+// of its ring, and few dots merge.
+TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
+    struct Case {
+        int32_t density;
+        int32_t dot;
+        double merged;  // the largest share of merged dots
+    };
+    const Case cases[] = {{10, 4, 0.01}, {30, 4, 0.02}, {30, 3, 0.02}, {10, 6, 0.01}};
+    for (const Case& c : cases) {
+        XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, c.density, 600);
+        request.dot = c.dot;
+        request.maxSize = 512;
+        SCOPED_TRACE(Describe(request) + ", dot " + std::to_string(c.dot));
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        // Rings near no frequency and near the highest aside.
+        const double spike = measure::SpikeRatio(tile, 8, tile.Width() * 3 / 8);
+        const double merged = measure::MergedShare(tile);
+        // A grid gives 100 and more; dots of one shape alone make rings
+        // uneven up to about 30 to 40.
+        EXPECT_LE(spike, 40.0);
+        EXPECT_LE(merged, c.merged);
+    }
+}
