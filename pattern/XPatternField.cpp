@@ -265,22 +265,37 @@ std::vector<int32_t> XDitherMatrix::Bayer(int32_t side) {
 
 namespace {
 
+// e^-x for x >= 0 from additions, multiplications and divisions only, so
+// every platform computes the same number: the series of e^-(x / 1024),
+// squared ten times.
+double FallingExp(double x) {
+    const double small = x / 1024.0;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int32_t k = 1; k <= 8; ++k) {
+        term *= -small / k;
+        sum += term;
+    }
+    for (int32_t k = 0; k < 10; ++k) sum *= sum;
+    return sum;
+}
+
 // Void and cluster (after Ulichney) on a kBlueSide torus. The energy of a
-// pixel is the sum of a bell-shaped kernel over the ink pixels; the kernel
-// is a rational function, so every platform computes the same numbers.
+// pixel is the sum of a Gaussian kernel (sigma 1.5 pixels) over the ink
+// pixels, cut where it has fallen below a millionth.
 class VoidAndCluster {
   public:
     static constexpr int32_t kSide = XDitherMatrix::kBlueSide;
     static constexpr int32_t kCount = kSide * kSide;
+    static constexpr int32_t kReach = 8;
+    static constexpr int32_t kSpan = 2 * kReach + 1;
 
-    VoidAndCluster() : kernel(kCount), energy(kCount, 0.0), ink(kCount, 0) {
-        const double sigma2 = 2.0 * 1.9 * 1.9;
-        for (int32_t dy = 0; dy < kSide; ++dy) {
-            for (int32_t dx = 0; dx < kSide; ++dx) {
-                const int32_t ex = std::min(dx, kSide - dx);
-                const int32_t ey = std::min(dy, kSide - dy);
-                const double e = (ex * ex + ey * ey) / sigma2;
-                kernel[dy * kSide + dx] = 1.0 / (1.0 + e + e * e / 2.0 + e * e * e / 6.0);
+    VoidAndCluster() : kernel(kSpan * kSpan), energy(kCount, 0.0), ink(kCount, 0) {
+        const double twoSigma2 = 2.0 * 1.5 * 1.5;
+        for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+            for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+                kernel[(dy + kReach) * kSpan + dx + kReach] =
+                    FallingExp((dx * dx + dy * dy) / twoSigma2);
             }
         }
     }
@@ -290,11 +305,11 @@ class VoidAndCluster {
         const double sign = on ? 1.0 : -1.0;
         const int32_t px = p % kSide;
         const int32_t py = p / kSide;
-        for (int32_t y = 0; y < kSide; ++y) {
-            const int32_t dy = (y - py + kSide) % kSide;
-            for (int32_t x = 0; x < kSide; ++x) {
-                const int32_t dx = (x - px + kSide) % kSide;
-                energy[y * kSide + x] += sign * kernel[dy * kSide + dx];
+        for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+            const int32_t y = (py + dy + kSide) % kSide;
+            for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+                const int32_t x = (px + dx + kSide) % kSide;
+                energy[y * kSide + x] += sign * kernel[(dy + kReach) * kSpan + dx + kReach];
             }
         }
     }

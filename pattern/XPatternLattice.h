@@ -29,7 +29,7 @@ class XPatternLattice {
     // The side of a dither tile holds at least this many pixels per side, so
     // that whole percents of ink come out within a quarter point.
     static constexpr int32_t kDitherSide = 16;
-    static constexpr int32_t kBlueNoiseSide = 64;
+    static constexpr int32_t kBlueNoiseSide = 128;
     // Whole percents of ink come out within a quarter point in a tile of at
     // least this many pixels.
     static constexpr int64_t kLeastPixels = 200;

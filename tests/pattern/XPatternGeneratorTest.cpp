@@ -396,7 +396,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     cases.push_back({sand, 0xa650d922e939b89bull});
     XPatternRequest blue = Request(XPatternRequest::kDither, 60, 0, 33, 600);
     blue.matrix = XPatternRequest::kBlueNoise;
-    cases.push_back({blue, 0x4a87f9fd61606999ull});
+    cases.push_back({blue, 0x1cb3ca45598df3d8ull});
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
@@ -558,4 +558,49 @@ TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
         EXPECT_LE(spike, 40.0);
         EXPECT_LE(merged, c.merged);
     }
+}
+
+// A stipple gradation makes its tone by the number of dots: the dots at its
+// light and dark ends have the size of a flat tone's.
+TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
+    auto typical = [](const XImage& tile, int32_t from, int32_t to) {
+        XImage part;
+        part.Create(XRect(0, 0, to - from, tile.Height()), 1);
+        for (int32_t y = 0; y < tile.Height(); ++y) {
+            std::copy(tile.PixelAt(from, y), tile.PixelAt(to, y), part.PixelAt(0, y));
+        }
+        std::vector<int64_t> sizes = measure::AreaSizes(part, 255);
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        return static_cast<double>(sizes[sizes.size() / 2]);
+    };
+    XPatternRequest flat = Request(XPatternRequest::kStipple, 60, 0, 10, 600);
+    flat.dot = 5;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(flat, tile, report);
+    const double dot = typical(tile, 0, tile.Width());
+    XPatternRequest ramp = flat;
+    ramp.densityFrom = 2;
+    ramp.densityTo = 40;
+    ramp.gradient = XPatternRequest::kHorizontal;
+    ramp.length = 512;
+    XPatternGenerator::Generate(ramp, tile, report);
+    for (int32_t from = 0; from + 128 <= tile.Width(); from += 128) {
+        SCOPED_TRACE(from);
+        EXPECT_NEAR(typical(tile, from, from + 128), dot, 0.25 * dot);
+    }
+}
+
+// The blue-noise dither keeps its power away from low frequencies: white
+// noise has about 5 % of its power below a quarter of the highest frequency.
+TEST(XPatternGeneratorTest, BlueNoiseDitherHasLittleLowFrequencyPower) {
+    XPatternRequest request = Request(XPatternRequest::kDither, 60, 0, 50, 600);
+    request.matrix = XPatternRequest::kBlueNoise;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(request, tile, report);
+    EXPECT_GE(tile.Width(), 128);
+    const double white = 3.14159265358979 * 0.25 * 0.25 / 4;
+    const double share = measure::LowFrequencyShare(tile);
+    EXPECT_LE(share, 0.2 * white);
 }
