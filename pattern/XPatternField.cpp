@@ -5,6 +5,7 @@
 
 #include "pattern/XPatternLattice.h"
 #include "pattern/XPatternRandom.h"
+#include "pattern/XPatternStipple.h"
 #include "pattern/XScreenBalance.h"
 
 namespace {
@@ -282,84 +283,6 @@ class DitherField : public XPatternField {
     std::vector<int32_t> spread;
 };
 
-// Stipple: dots around seeds spread over a jittered grid on the torus; the
-// value falls with the distance to the nearest seed, so ink grows as round
-// dots around them.
-class StippleField : public XPatternField {
-  public:
-    StippleField(int32_t width, int32_t height, int32_t dot, int32_t density, uint64_t seed)
-        : width(width), height(height), seed(seed) {
-        const double kPi = 3.14159265358979323846;
-        const double dotArea = kPi * dot * dot / 4.0;
-        // One seed per sixteen pixels at most keeps the seeds' memory within
-        // a byte per pixel; denser dots merge into one another anyway.
-        const double pixels = static_cast<double>(width) * height;
-        const double wanted =
-            std::min(std::max(1.0, std::floor(density / 100.0 * pixels / dotArea + 0.5)),
-                     std::max(1.0, pixels / 16.0));
-        columns = std::max<int32_t>(
-            1, static_cast<int32_t>(std::lround(std::sqrt(wanted * width / height))));
-        rows = std::max<int32_t>(1, static_cast<int32_t>(std::lround(wanted / columns)));
-        cellWidth = static_cast<double>(width) / columns;
-        cellHeight = static_cast<double>(height) / rows;
-        XPatternRandom random(seed);
-        seeds.resize(static_cast<size_t>(columns) * rows);
-        for (int32_t r = 0; r < rows; ++r) {
-            for (int32_t c = 0; c < columns; ++c) {
-                // Each seed keeps away from its cell's edges, so neighbours
-                // never sit on top of each other.
-                const double sx = (c + 0.15 + 0.7 * random.NextUnit()) * cellWidth;
-                const double sy = (r + 0.15 + 0.7 * random.NextUnit()) * cellHeight;
-                seeds[static_cast<size_t>(r) * columns + c] = {sx, sy};
-            }
-        }
-        farthest = 4.0 * (cellWidth * cellWidth + cellHeight * cellHeight);
-        edge = dot / farthest;
-    }
-
-    void Row(int32_t y, uint64_t* priorities) const override {
-        const double py = y + 0.5;
-        const int32_t row = static_cast<int32_t>(static_cast<int64_t>(y) * rows / height);
-        const int32_t reach = 2;
-        for (int32_t x = 0; x < width; ++x) {
-            const double px = x + 0.5;
-            const int32_t column = static_cast<int32_t>(static_cast<int64_t>(x) * columns / width);
-            double nearest = farthest;
-            for (int32_t dr = -reach; dr <= reach; ++dr) {
-                const int32_t r = static_cast<int32_t>(Wrap(row + dr, rows));
-                for (int32_t dc = -reach; dc <= reach; ++dc) {
-                    const int32_t c = static_cast<int32_t>(Wrap(column + dc, columns));
-                    const Seed& s = seeds[static_cast<size_t>(r) * columns + c];
-                    double dx = std::fabs(px - s.x);
-                    double dy = std::fabs(py - s.y);
-                    dx = std::min(dx, width - dx);
-                    dy = std::min(dy, height - dy);
-                    nearest = std::min(nearest, dx * dx + dy * dy);
-                }
-            }
-            priorities[x] = Value(1.0 - nearest / farthest) | XPatternRandom::PixelHash(seed, x, y);
-        }
-    }
-
-    double EdgeStep() const override { return edge; }
-
-  private:
-    struct Seed {
-        double x;
-        double y;
-    };
-    int32_t width;
-    int32_t height;
-    uint64_t seed;
-    int32_t columns;
-    int32_t rows;
-    double cellWidth;
-    double cellHeight;
-    double farthest;
-    double edge;
-    std::vector<Seed> seeds;
-};
-
 }  // namespace
 
 std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& request,
@@ -396,15 +319,15 @@ std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& reques
                 request, report.width, report.height, report.periodsAlong, report.periodsAcross));
         case XPatternRequest::kSand:
             return std::unique_ptr<XPatternField>(new SandField(
-                report.width, report.height, request.resolution / request.lines, request.seed));
+                report.width, report.height,
+                request.grain > 0 ? request.grain : request.resolution / request.lines,
+                request.seed));
         case XPatternRequest::kDither:
             return std::unique_ptr<XPatternField>(new DitherField(report.width, request.matrix));
         case XPatternRequest::kStipple:
-        default: {
-            const int32_t density = (request.densityFrom + request.densityTo + 1) / 2;
+        default:
             return std::unique_ptr<XPatternField>(
-                new StippleField(report.width, report.height, request.dot, density, request.seed));
-        }
+                new XPatternStipple(request, report.width, report.height));
     }
 }
 
@@ -430,22 +353,37 @@ std::vector<int32_t> XDitherMatrix::Bayer(int32_t side) {
 
 namespace {
 
+// e^-x for x >= 0 from additions, multiplications and divisions only, so
+// every platform computes the same number: the series of e^-(x / 1024),
+// squared ten times.
+double FallingExp(double x) {
+    const double small = x / 1024.0;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int32_t k = 1; k <= 8; ++k) {
+        term *= -small / k;
+        sum += term;
+    }
+    for (int32_t k = 0; k < 10; ++k) sum *= sum;
+    return sum;
+}
+
 // Void and cluster (after Ulichney) on a kBlueSide torus. The energy of a
-// pixel is the sum of a bell-shaped kernel over the ink pixels; the kernel
-// is a rational function, so every platform computes the same numbers.
+// pixel is the sum of a Gaussian kernel (sigma 1.5 pixels) over the ink
+// pixels, cut where it has fallen below a millionth.
 class VoidAndCluster {
   public:
     static constexpr int32_t kSide = XDitherMatrix::kBlueSide;
     static constexpr int32_t kCount = kSide * kSide;
+    static constexpr int32_t kReach = 8;
+    static constexpr int32_t kSpan = 2 * kReach + 1;
 
-    VoidAndCluster() : kernel(kCount), energy(kCount, 0.0), ink(kCount, 0) {
-        const double sigma2 = 2.0 * 1.9 * 1.9;
-        for (int32_t dy = 0; dy < kSide; ++dy) {
-            for (int32_t dx = 0; dx < kSide; ++dx) {
-                const int32_t ex = std::min(dx, kSide - dx);
-                const int32_t ey = std::min(dy, kSide - dy);
-                const double e = (ex * ex + ey * ey) / sigma2;
-                kernel[dy * kSide + dx] = 1.0 / (1.0 + e + e * e / 2.0 + e * e * e / 6.0);
+    VoidAndCluster() : kernel(kSpan * kSpan), energy(kCount, 0.0), ink(kCount, 0) {
+        const double twoSigma2 = 2.0 * 1.5 * 1.5;
+        for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+            for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+                kernel[(dy + kReach) * kSpan + dx + kReach] =
+                    FallingExp((dx * dx + dy * dy) / twoSigma2);
             }
         }
     }
@@ -455,11 +393,11 @@ class VoidAndCluster {
         const double sign = on ? 1.0 : -1.0;
         const int32_t px = p % kSide;
         const int32_t py = p / kSide;
-        for (int32_t y = 0; y < kSide; ++y) {
-            const int32_t dy = (y - py + kSide) % kSide;
-            for (int32_t x = 0; x < kSide; ++x) {
-                const int32_t dx = (x - px + kSide) % kSide;
-                energy[y * kSide + x] += sign * kernel[dy * kSide + dx];
+        for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+            const int32_t y = (py + dy + kSide) % kSide;
+            for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+                const int32_t x = (px + dx + kSide) % kSide;
+                energy[y * kSide + x] += sign * kernel[(dy + kReach) * kSpan + dx + kReach];
             }
         }
     }

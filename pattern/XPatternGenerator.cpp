@@ -327,71 +327,105 @@ void FillGrey(Passes& passes, XImage& image, const XPatternRequest& request, dou
     });
 }
 
-// A gradation of grain or stipple: its random texture has no lattice to
-// keep, so every row across the gradient (every column of a horizontal
-// gradation) inks exactly its own share, ranked by its own priorities. The
-// field of a horizontal gradation is made with width and height exchanged,
-// so its rows are the tile's columns.
-void FillRandomGradation(const XPatternRequest& request, const XPatternReport& planned,
-                         XImage& image) {
-    const bool horizontal = request.gradient == XPatternRequest::kHorizontal;
-    XPatternReport turned = planned;
-    if (horizontal) std::swap(turned.width, turned.height);
-    const std::unique_ptr<XPatternField> field = XPatternField::Make(request, turned);
-    const int32_t length = turned.height;  // lines along the gradient
-    const int32_t across = turned.width;   // pixels in each line
-    const double edge = field->EdgeStep();
-    std::vector<uint64_t> line(static_cast<size_t>(across));
-    std::vector<uint64_t> ranked(static_cast<size_t>(across));
-    std::vector<uint8_t> samples(static_cast<size_t>(across));
-    for (int32_t k = 0; k < length; ++k) {
-        field->Row(k, line.data());
-        const double density = DensityAt(request, k, length) / 100.0;
-        if (request.grey) {
-            // The threshold whose ramp gives the line its mean ink.
-            auto ink = [&](double t) {
-                double sum = 0;
-                for (uint64_t p : line) {
-                    const double value = static_cast<double>(p >> 32) / XPatternField::kValueScale;
-                    sum += std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
-                }
-                return sum;
-            };
-            double low = -1.0 - edge;
-            double high = 2.0 + edge;
-            for (int i = 0; i < 40; ++i) {
-                const double middle = (low + high) / 2;
-                (ink(middle) > density * across ? low : high) = middle;
-            }
-            const double t = density <= 0 ? 1e9 : density >= 1 ? -1e9 : (low + high) / 2;
-            for (int32_t i = 0; i < across; ++i) {
-                const double value =
-                    static_cast<double>(line[i] >> 32) / XPatternField::kValueScale;
-                const double share = std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
-                samples[i] = static_cast<uint8_t>(share * 255.0 + 0.5);
-            }
-        } else {
-            const int64_t count = static_cast<int64_t>(density * across + 0.5);
-            uint64_t threshold = ~uint64_t{0};
-            bool none = count <= 0;
-            if (!none) {
-                ranked = line;
-                std::nth_element(ranked.begin(), ranked.begin() + (count - 1), ranked.end(),
-                                 [](uint64_t a, uint64_t b) { return a > b; });
-                threshold = ranked[static_cast<size_t>(count - 1)];
-            }
-            for (int32_t i = 0; i < across; ++i) {
-                samples[i] = !none && line[i] >= threshold ? kInk : kPaper;
-            }
-        }
-        if (horizontal) {
-            for (int32_t i = 0; i < across; ++i) *image.PixelAt(k, i) = samples[i];
-        } else {
-            std::copy(samples.begin(), samples.end(), image.PixelAt(0, k));
-        }
-        ProgressStep();
+// A gradation of grain or stipple. The field of a horizontal gradation is
+// made with width and height exchanged, so its rows are the tile's columns
+// and the gradient always runs down the field. The texture itself follows
+// the density (stipple places its dots by it), so each line inks the share
+// its density calls for over a window of neighbouring lines as wide as a
+// dot: the threshold moves slowly along the gradient and cuts no dot apart.
+class RandomGradation {
+  public:
+    RandomGradation(const XPatternRequest& request, const XPatternReport& planned)
+        : request(request), horizontal(request.gradient == XPatternRequest::kHorizontal) {
+        XPatternReport turned = planned;
+        if (horizontal) std::swap(turned.width, turned.height);
+        field = XPatternField::Make(request, turned);
+        length = turned.height;
+        across = turned.width;
+        // Stipple: the window reaches half a dot on either side. Grain is
+        // the same at every density, so each line inks exactly its own share.
+        half = request.kind == XPatternRequest::kStipple ? (request.dot + 1) / 2 : 0;
+        half = std::min(half, (length - 1) / 2);
+        window.resize(static_cast<size_t>(2 * half + 1) * across);
     }
-}
+
+    void Fill(XImage& image) {
+        std::vector<uint8_t> samples(static_cast<size_t>(across));
+        std::vector<uint64_t> pooled;
+        std::vector<int64_t> histogram(kBins, 0);
+        int32_t first = 0;  // lines [first, last) are in the window
+        int32_t last = 0;
+        for (int32_t k = 0; k < length; ++k) {
+            const int32_t start = std::max(0, k - half);
+            const int32_t end = std::min(length, k + half + 1);
+            for (; first < start; ++first) Count(first, histogram, -1);
+            for (; last < end; ++last) {
+                field->Row(last, Line(last));
+                Count(last, histogram, 1);
+            }
+            double ink = 0;  // the window's ink in pixels
+            for (int32_t j = start; j < end; ++j) ink += DensityAt(request, j, length) / 100.0;
+            ink *= across;
+            const double density = DensityAt(request, k, length);
+            const uint64_t* line = Line(k);
+            if (request.grey) {
+                const GreyRamp ramp(histogram, field->EdgeStep());
+                const double t =
+                    density <= 0 ? 1e9
+                    : density >= 100
+                        ? -1e9
+                        : ramp.ThresholdFor(ink / static_cast<double>(Pixels(start, end)));
+                for (int32_t i = 0; i < across; ++i) {
+                    samples[i] = ramp.Sample(
+                        static_cast<double>(line[i] >> 32) / XPatternField::kValueScale, t);
+                }
+            } else {
+                const int64_t count = static_cast<int64_t>(ink + 0.5);
+                uint64_t threshold = ~uint64_t{0};
+                const bool none = count <= 0 || density <= 0;
+                const bool full = density >= 100 || count >= Pixels(start, end);
+                if (!none && !full) {
+                    pooled.clear();
+                    for (int32_t j = start; j < end; ++j) {
+                        pooled.insert(pooled.end(), Line(j), Line(j) + across);
+                    }
+                    std::nth_element(pooled.begin(), pooled.begin() + (count - 1), pooled.end(),
+                                     [](uint64_t a, uint64_t b) { return a > b; });
+                    threshold = pooled[static_cast<size_t>(count - 1)];
+                }
+                for (int32_t i = 0; i < across; ++i) {
+                    samples[i] = full || (!none && line[i] >= threshold) ? kInk : kPaper;
+                }
+            }
+            if (horizontal) {
+                for (int32_t i = 0; i < across; ++i) *image.PixelAt(k, i) = samples[i];
+            } else {
+                std::copy(samples.begin(), samples.end(), image.PixelAt(0, k));
+            }
+            ProgressStep();
+        }
+    }
+
+  private:
+    uint64_t* Line(int32_t k) { return &window[static_cast<size_t>(k % (2 * half + 1)) * across]; }
+    int64_t Pixels(int32_t start, int32_t end) const {
+        return static_cast<int64_t>(end - start) * across;
+    }
+    // Adds (or takes away) a line of the window to the value histogram.
+    void Count(int32_t k, std::vector<int64_t>& histogram, int64_t sign) {
+        if (!request.grey) return;
+        const uint64_t* line = Line(k);
+        for (int32_t i = 0; i < across; ++i) histogram[line[i] >> 48] += sign;
+    }
+
+    const XPatternRequest& request;
+    bool horizontal;
+    std::unique_ptr<XPatternField> field;
+    int32_t length;  // lines along the gradient
+    int32_t across;  // pixels in each line
+    int32_t half;    // lines on either side in the window
+    std::vector<uint64_t> window;
+};
 
 void RequireFine(const XPatternRequest& request) {
     if (request.Check() != XPatternRequest::kFine) throw XError(XError::kGeneric);
@@ -417,7 +451,7 @@ void XPatternGenerator::Generate(const XPatternRequest& request, XImage& tile,
     if (random && request.IsGradation()) {
         ProgressBegin(request.gradient == XPatternRequest::kHorizontal ? planned.width
                                                                        : planned.height);
-        FillRandomGradation(request, planned, image);
+        RandomGradation(request, planned).Fill(image);
         tile.Swap(image);
         report = planned;
         return;

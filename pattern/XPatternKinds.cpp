@@ -6,13 +6,19 @@ namespace {
 
 // Indexed by the kind's value.
 const XPatternKind kKinds[XPatternKinds::kCount] = {
-    // kind, name, expression, lines, angle, shape, lineShape, seed, matrix, dot, angle, period
-    {XPatternRequest::kScreen, "screen", 2, true, true, true, false, false, false, false, 45, 90},
-    {XPatternRequest::kLines, "lines", 5, true, true, false, true, false, false, false, 0, 180},
-    {XPatternRequest::kSand, "sand", 4, true, false, false, false, true, false, false, 0, 0},
-    {XPatternRequest::kDither, "dither", 6, false, false, false, false, false, true, false, 0, 0},
-    {XPatternRequest::kStipple, "stipple", 7, false, false, false, false, true, false, true, 0, 0},
-    {XPatternRequest::kCross, "cross", 5, true, true, false, false, false, false, false, 45, 90},
+    // kind, name, expression, lines, angle, shape, lineShape, seed, matrix, dot, grain,
+    // angle, period
+    {XPatternRequest::kScreen, "screen", 2, true, true, true, false, false, false, false, false, 45,
+     90},
+    {XPatternRequest::kLines, "lines", 5, true, true, false, true, false, false, false, false, 0,
+     180},
+    {XPatternRequest::kSand, "sand", 4, true, false, false, false, true, false, false, true, 0, 0},
+    {XPatternRequest::kDither, "dither", 6, false, false, false, false, false, true, false, false,
+     0, 0},
+    {XPatternRequest::kStipple, "stipple", 7, false, false, false, false, true, false, true, false,
+     0, 0},
+    {XPatternRequest::kCross, "cross", 5, true, true, false, false, false, false, false, false, 45,
+     90},
 };
 
 const char* const kShapeNames[XPatternKinds::kShapeCount] = {"round", "square", "ellipse",

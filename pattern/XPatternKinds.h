@@ -19,6 +19,7 @@ struct XPatternKind {
     bool seed;
     bool matrix;
     bool dot;
+    bool grain;
     double angleDefault;  // degrees
     // The angle after which the pattern looks the same again.
     double anglePeriod;

@@ -139,6 +139,26 @@ Candidate PlanLines(const XPatternRequest& request) {
     return best;
 }
 
+// A random tile larger than kRandomBase pixels along a side is made of whole
+// repeats of a smaller one, which keeps the work and memory of its texture
+// small: the side the tile keeps when a number of repeats divides it, else
+// about that side.
+void SplitRandom(int32_t& size, int32_t& repeats) {
+    const int32_t total = size * repeats;
+    const int32_t base = XPatternLattice::kRandomBase;
+    if (total <= base) return;
+    const int32_t fewest = (total + base - 1) / base;
+    for (int32_t r = fewest; r <= 2 * fewest; ++r) {
+        if (total % r == 0) {
+            size = total / r;
+            repeats = r;
+            return;
+        }
+    }
+    size = std::min((total + fewest - 1) / fewest, XPatternRequest::kLargestSide / fewest);
+    repeats = fewest;
+}
+
 // Whole repeats of size that reach at least want (at least one).
 int32_t WholeRepeats(int32_t size, int32_t want) {
     return std::max<int32_t>(1, (want + size - 1) / size);
@@ -206,7 +226,8 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
     // A waving line needs a tile that holds whole waves along it: the width
     // and the height grow by the least whole multiples that bring the wave
     // within a tenth of its asked length.
-    if (request.kind == XPatternRequest::kLines && request.lineShape != XPatternRequest::kStraight) {
+    if (request.kind == XPatternRequest::kLines &&
+        request.lineShape != XPatternRequest::kStraight) {
         int32_t waveX, waveY;
         WaveSteps(request, tile.width, tile.height, tile.along, tile.across, waveX, waveY);
         const double fx = static_cast<double>(tile.along) / tile.width;
@@ -272,6 +293,15 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
         while (acrossSize * across < kLeastAcross &&
                static_cast<int64_t>(acrossSize) * (across + 1) <= XPatternRequest::kLargestSide) {
             ++across;
+        }
+    }
+    if (random) {
+        const bool gradation = request.IsGradation();
+        if (!gradation || request.gradient != XPatternRequest::kHorizontal) {
+            SplitRandom(tile.width, xRepeats);
+        }
+        if (!gradation || request.gradient != XPatternRequest::kVertical) {
+            SplitRandom(tile.height, yRepeats);
         }
     }
     // A tile too small to hold the density to a quarter point repeats

@@ -32,10 +32,12 @@ class XPatternLattice {
 
     // The side of a tile of grain or stipple, before repeats.
     static constexpr int32_t kRandomSide = 512;
+    // A larger random tile repeats one of at most this side.
+    static constexpr int32_t kRandomBase = 4096;
     // The side of a dither tile holds at least this many pixels per side, so
     // that whole percents of ink come out within a quarter point.
     static constexpr int32_t kDitherSide = 16;
-    static constexpr int32_t kBlueNoiseSide = 64;
+    static constexpr int32_t kBlueNoiseSide = 128;
     // Whole percents of ink come out within a quarter point in a tile of at
     // least this many pixels.
     static constexpr int64_t kLeastPixels = 200;

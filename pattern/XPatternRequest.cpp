@@ -70,6 +70,7 @@ XPatternRequest::Problem XPatternRequest::Check() const {
         }
     }
     if (uses.dot && (dot < 1 || dot > kLargestDot)) return kBadDot;
+    if (uses.grain && (grain < 0 || grain > kLargestDot)) return kBadGrain;
     return kFine;
 }
 
@@ -92,6 +93,7 @@ void XPatternRequest::DefaultName(XString& name) const {
             break;
         case kSand:
             text += "-" + Number(lines) + "L";
+            if (grain > 0) text += "-" + std::to_string(grain) + "px";
             break;
         case kDither:
             text += matrix == kBlueNoise ? std::string("-blue")

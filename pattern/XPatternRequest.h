@@ -48,6 +48,7 @@ struct XPatternRequest {
         kBadLineShape,
         kBadAmplitude,   // outside 0 to kMostAmplitude pitches
         kBadWavelength,  // outside kLeastWavelength to kMostWavelength pitches
+        kBadGrain,       // grain size outside 0 to kLargestDot pixels
     };
 
     static constexpr int32_t kLargestSide = 30000;  // the largest tone image side
@@ -85,6 +86,9 @@ struct XPatternRequest {
     LineShape lineShape = kStraight;  // lines
     double amplitude = 1.0 / 3.0;     // lines: sideways reach of a wave, in pitches
     double wavelength = 4.0;          // lines: length of a wave along the line, in pitches
+    // Sand grain size in pixels; 0 takes it from the line count and
+    // resolution (resolution / lines).
+    int32_t grain = 0;
 
     // A flat tone of one density.
     void SetDensity(int32_t percent) { densityFrom = densityTo = percent; }

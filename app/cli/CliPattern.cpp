@@ -97,6 +97,8 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
             return "--amplitude: from 0 to 2 line pitches";
         case XPatternRequest::kBadWavelength:
             return "--wavelength: from 0.5 to 100 line pitches";
+        case XPatternRequest::kBadGrain:
+            return "--grain: from 1 to 256 pixels";
         default:
             return "the pattern cannot be made";
     }
@@ -123,7 +125,8 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
                         {"--wavelength", kind->lineShape},
                         {"--seed", kind->seed},
                         {"--matrix", kind->matrix},
-                        {"--dot", kind->dot}};
+                        {"--dot", kind->dot},
+                        {"--grain", kind->grain}};
     for (const Use& use : uses) {
         if (!use.used && parsed.Has(use.option)) {
             throw Usage(std::string(use.option) + " does not apply to " + parsed.positional[0]);
@@ -173,6 +176,10 @@ XPatternRequest ReadRequest(const Arguments& parsed) {
     if (parsed.Has("--dot")) {
         request.dot =
             static_cast<int32_t>(WholeNumber(parsed, "--dot", 1, XPatternRequest::kLargestDot));
+    }
+    if (parsed.Has("--grain")) {
+        request.grain =
+            static_cast<int32_t>(WholeNumber(parsed, "--grain", 1, XPatternRequest::kLargestDot));
     }
     if (parsed.Has("--dpi")) {
         request.resolution =
@@ -279,8 +286,13 @@ std::string Summary(const XPatternRequest& request, const XPatternReport& report
             what += text;
         }
     } else if (request.kind == XPatternRequest::kSand) {
-        std::snprintf(text, sizeof text, " grain %.1f L, seed %llu", request.lines,
-                      static_cast<unsigned long long>(request.seed));
+        if (request.grain > 0) {
+            std::snprintf(text, sizeof text, " grain %d px, %.1f L, seed %llu", request.grain,
+                          request.lines, static_cast<unsigned long long>(request.seed));
+        } else {
+            std::snprintf(text, sizeof text, " grain %.1f L, seed %llu", request.lines,
+                          static_cast<unsigned long long>(request.seed));
+        }
         what += text;
     } else if (request.kind == XPatternRequest::kDither) {
         what += request.matrix == XPatternRequest::kBlueNoise
@@ -317,10 +329,10 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
     Arguments parsed;
     std::string problem;
     const std::vector<std::string> valued = {
-        "--lines",      "--angle",    "--shape",     "--seed",      "--matrix",   "--amplitude",
-        "--wavelength", "--dot",      "--dpi",       "--density",   "--gradient", "--length",
-        "--max-size",   "--min-size", "--tolerance", "--thumbnail", "--name",     "--size",
-        "--info",       "-o",         "--bmp"};
+        "--lines",      "--angle",    "--shape",    "--seed",      "--matrix",    "--amplitude",
+        "--wavelength", "--dot",      "--grain",    "--dpi",       "--density",   "--gradient",
+        "--length",     "--max-size", "--min-size", "--tolerance", "--thumbnail", "--name",
+        "--size",       "--info",     "-o",         "--bmp"};
     if (!ParseArguments(args, valued, {"--repeat", "--grey"}, parsed, problem) ||
         parsed.positional.size() != 1) {
         if (problem.empty()) problem = "give exactly one kind: " + KindNames();

@@ -265,11 +265,11 @@ TEST(XPatternGeneratorTest, GradationsFollowTheirDensityBandByBand) {
         {XPatternRequest::kScreen, XPatternRequest::kHorizontal, 10, 60, true, 45, 14},
         {XPatternRequest::kLines, XPatternRequest::kVertical, 0, 100, false, 0, 10},
         {XPatternRequest::kDither, XPatternRequest::kHorizontal, 0, 100, false, 0, 16},
-        // Grain and stipple: bands one grain (resolution / lines) or one
-        // dot wide.
+        // Grain: bands one grain (resolution / lines) wide; stipple, whose
+        // dots stay whole, bands of a few dots.
         {XPatternRequest::kSand, XPatternRequest::kHorizontal, 20, 80, false, 0, 10},
         {XPatternRequest::kSand, XPatternRequest::kVertical, 0, 100, true, 0, 10},
-        {XPatternRequest::kStipple, XPatternRequest::kHorizontal, 5, 95, false, 0, 4},
+        {XPatternRequest::kStipple, XPatternRequest::kHorizontal, 5, 95, false, 0, 16},
     };
     for (const Case& c : cases) {
         XPatternRequest request = Request(c.kind, 60, c.angle, 0, 600);
@@ -441,11 +441,11 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     cases.push_back({sand, 0xa650d922e939b89bull});
     XPatternRequest blue = Request(XPatternRequest::kDither, 60, 0, 33, 600);
     blue.matrix = XPatternRequest::kBlueNoise;
-    cases.push_back({blue, 0x4a87f9fd61606999ull});
+    cases.push_back({blue, 0x1cb3ca45598df3d8ull});
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0xfd227a8d0be4a751ull});
+    cases.push_back({stipple, 0x6cd77aa7a25a1cc5ull});
     XPatternRequest grey = Request(XPatternRequest::kLines, 27.5, 30, 0, 600);
     grey.grey = true;
     grey.densityTo = 70;
@@ -514,6 +514,16 @@ TEST(XPatternGeneratorTest, BadRequestsAreRefused) {
              r.lines = 700;
          },
          XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kSand;
+             r.grain = -1;
+         },
+         XPatternRequest::kBadGrain},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kSand;
+             r.grain = 257;
+         },
+         XPatternRequest::kBadGrain},
     };
     for (const Case& c : cases) {
         XPatternRequest request;
@@ -647,4 +657,76 @@ TEST(XPatternGeneratorTest, WavesZigzagsAndCrossesAreExactAndSeamless) {
             }
         }
     }
+}
+
+// Stipple dots lie as blue noise: no frequency of the spectrum stands out
+// of its ring, and few dots merge.
+TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
+    struct Case {
+        int32_t density;
+        int32_t dot;
+        double merged;  // the largest share of merged dots
+    };
+    const Case cases[] = {{10, 4, 0.01}, {30, 4, 0.02}, {30, 3, 0.02}, {10, 6, 0.01}};
+    for (const Case& c : cases) {
+        XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, c.density, 600);
+        request.dot = c.dot;
+        request.maxSize = 512;
+        SCOPED_TRACE(Describe(request) + ", dot " + std::to_string(c.dot));
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        // Rings near no frequency and near the highest aside.
+        const double spike = measure::SpikeRatio(tile, 8, tile.Width() * 3 / 8);
+        const double merged = measure::MergedShare(tile);
+        // A grid gives 100 and more; dots of one shape alone make rings
+        // uneven up to about 30 to 40.
+        EXPECT_LE(spike, 40.0);
+        EXPECT_LE(merged, c.merged);
+    }
+}
+
+// A stipple gradation makes its tone by the number of dots: the dots at its
+// light and dark ends have the size of a flat tone's.
+TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
+    auto typical = [](const XImage& tile, int32_t from, int32_t to) {
+        XImage part;
+        part.Create(XRect(0, 0, to - from, tile.Height()), 1);
+        for (int32_t y = 0; y < tile.Height(); ++y) {
+            std::copy(tile.PixelAt(from, y), tile.PixelAt(to, y), part.PixelAt(0, y));
+        }
+        std::vector<int64_t> sizes = measure::AreaSizes(part, 255);
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        return static_cast<double>(sizes[sizes.size() / 2]);
+    };
+    XPatternRequest flat = Request(XPatternRequest::kStipple, 60, 0, 10, 600);
+    flat.dot = 5;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(flat, tile, report);
+    const double dot = typical(tile, 0, tile.Width());
+    XPatternRequest ramp = flat;
+    ramp.densityFrom = 2;
+    ramp.densityTo = 40;
+    ramp.gradient = XPatternRequest::kHorizontal;
+    ramp.length = 512;
+    XPatternGenerator::Generate(ramp, tile, report);
+    for (int32_t from = 0; from + 128 <= tile.Width(); from += 128) {
+        SCOPED_TRACE(from);
+        EXPECT_NEAR(typical(tile, from, from + 128), dot, 0.25 * dot);
+    }
+}
+
+// The blue-noise dither keeps its power away from low frequencies: white
+// noise has about 5 % of its power below a quarter of the highest frequency.
+TEST(XPatternGeneratorTest, BlueNoiseDitherHasLittleLowFrequencyPower) {
+    XPatternRequest request = Request(XPatternRequest::kDither, 60, 0, 50, 600);
+    request.matrix = XPatternRequest::kBlueNoise;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(request, tile, report);
+    EXPECT_GE(tile.Width(), 128);
+    const double white = 3.14159265358979 * 0.25 * 0.25 / 4;
+    const double share = measure::LowFrequencyShare(tile);
+    EXPECT_LE(share, 0.2 * white);
 }

@@ -1,0 +1,218 @@
+#include "pattern/XPatternStipple.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/XProgress.h"
+#include "pattern/XPatternRandom.h"
+
+namespace {
+
+// Dart throwing jams at about this many centres per pixel times the squared
+// least distance; a little below keeps the centres a little further apart
+// than the jam allows, so the first pass places most of them.
+const double kRadiusScale = 0.8;
+// Each pass that leaves centres wanting tries again with a radius this much
+// smaller, down to one pixel.
+const double kPassShrink = 0.9;
+const int32_t kTries = 8;  // candidates per cell and pass
+const int32_t kLargestCell = 255;
+
+// The distance a - b on a ring of the size, folded to its shorter way.
+int32_t RingDistance(int32_t a, int32_t b, int32_t size) {
+    const int32_t d = a > b ? a - b : b - a;
+    return std::min(d, size - d);
+}
+
+// A bijection of [0, 2^bits) that scatters neighbouring indices.
+uint64_t Scatter(uint64_t i, int bits, uint64_t key) {
+    const uint64_t mask = bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    const int half = std::max(1, bits / 2);
+    for (int round = 0; round < 3; ++round) {
+        i = (i * ((key >> (round * 16)) | 1)) & mask;
+        i ^= i >> half;
+        i = (i + (key >> 40)) & mask;
+    }
+    return i;
+}
+
+}  // namespace
+
+int64_t XPatternStipple::DotArea(int32_t dot) {
+    // Centres in half pixels: odd diameters on pixel centres, even ones on
+    // corners; a pixel belongs to the dot when its centre lies inside.
+    const int32_t offset = dot % 2 == 0 ? 1 : 0;
+    const int64_t limit = static_cast<int64_t>(dot) * dot;
+    int64_t area = 0;
+    for (int32_t y = -dot; y <= dot; ++y) {
+        for (int32_t x = -dot; x <= dot; ++x) {
+            const int64_t dx = 2 * x + offset;
+            const int64_t dy = 2 * y + offset;
+            if (dx * dx + dy * dy < limit) ++area;
+        }
+    }
+    return std::max<int64_t>(area, 1);
+}
+
+XPatternStipple::XPatternStipple(const XPatternRequest& request, int32_t width, int32_t height)
+    : width(width),
+      height(height),
+      dot(request.dot),
+      seed(request.seed),
+      from(request.densityFrom),
+      to(request.densityTo),
+      gradient(request.gradient),
+      radiusScale(kRadiusScale / std::sqrt(1.0 / static_cast<double>(DotArea(request.dot)))) {
+    // The centres wanted and the smallest least distance.
+    double wanted = 0;
+    double densest = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const double density = DensityAt(0, y);
+        const double minority = std::min(density, 100.0 - density) / 100.0;
+        wanted += minority * width;
+        densest = std::max(densest, minority);
+        if (request.gradient == XPatternRequest::kFlat) {
+            wanted *= height;
+            break;
+        }
+    }
+    wanted /= static_cast<double>(DotArea(dot));
+    const double smallest = densest > 0 ? radiusScale / std::sqrt(densest) : kLargestCell;
+    cell = std::max<int32_t>(
+        1, std::min<int32_t>(kLargestCell, static_cast<int32_t>(smallest / std::sqrt(2.0))));
+    columns = (width + cell - 1) / cell;
+    rows = (height + cell - 1) / cell;
+    const double search = std::max(dot / 2.0 + 1.5, 0.6 * dot + 1.0);
+    reach = static_cast<int32_t>(std::ceil(search / cell));
+    farthest = static_cast<int64_t>(std::ceil(4.0 * search * search));
+    centres.assign(static_cast<size_t>(columns) * rows, kEmpty);
+    Place(seed, static_cast<int64_t>(std::floor(wanted + 0.5)));
+}
+
+double XPatternStipple::DensityAt(int32_t, int32_t y) const {
+    if (gradient == XPatternRequest::kFlat) return to;
+    return from + (to - from) * (y + 0.5) / height;
+}
+
+double XPatternStipple::RadiusAt(int32_t x, int32_t y) const {
+    const double density = DensityAt(x, y);
+    const double minority = std::min(density, 100.0 - density) / 100.0;
+    if (minority <= 0) return 0;
+    return radiusScale * passScale / std::sqrt(minority);
+}
+
+bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
+    const int32_t span = static_cast<int32_t>(std::ceil(r / cell));
+    const int32_t cx = x / cell;
+    const int32_t cy = y / cell;
+    const bool allColumns = 2 * span + 1 >= columns;
+    const bool allRows = 2 * span + 1 >= rows;
+    const int32_t x0 = allColumns ? 0 : cx - span;
+    const int32_t x1 = allColumns ? columns - 1 : cx + span;
+    const int32_t y0 = allRows ? 0 : cy - span;
+    const int32_t y1 = allRows ? rows - 1 : cy + span;
+    const double limit = r * r;
+    for (int32_t j = y0; j <= y1; ++j) {
+        const int32_t row = (j % rows + rows) % rows;
+        for (int32_t i = x0; i <= x1; ++i) {
+            const int32_t column = (i % columns + columns) % columns;
+            const uint16_t c = centres[static_cast<size_t>(row) * columns + column];
+            if (c == kEmpty) continue;
+            const int32_t px = column * cell + (c >> 8);
+            const int32_t py = row * cell + (c & 0xFF);
+            const double dx = RingDistance(px, x, width);
+            const double dy = RingDistance(py, y, height);
+            if (dx * dx + dy * dy < limit) return false;
+        }
+    }
+    return true;
+}
+
+void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
+    const uint64_t cells = static_cast<uint64_t>(columns) * rows;
+    int bits = 1;
+    while ((uint64_t{1} << bits) < cells) ++bits;
+    XPatternRandom random(placeSeed);
+    for (int32_t pass = 0; count < wanted; ++pass) {
+        // The last pass is the one whose least distance stays a pixel.
+        double smallest = 1e300;
+        for (int32_t y = 0; y < height; ++y) {
+            const double r = RadiusAt(0, y);
+            if (r > 0) smallest = std::min(smallest, r);
+            if (gradient == XPatternRequest::kFlat) break;
+        }
+        if (smallest < 1.0 || smallest == 1e300) break;
+        const uint64_t key = random.Next();
+        for (uint64_t i = 0; i < (uint64_t{1} << bits) && count < wanted; ++i) {
+            if ((i & 0xFFFF) == 0xFFFF) ProgressUpdate();
+            const uint64_t index = Scatter(i, bits, key);
+            if (index >= cells || centres[index] != kEmpty) continue;
+            const int32_t column = static_cast<int32_t>(index % columns);
+            const int32_t row = static_cast<int32_t>(index / columns);
+            const int32_t cellWidth = std::min(cell, width - column * cell);
+            const int32_t cellHeight = std::min(cell, height - row * cell);
+            for (int32_t t = 0; t < kTries; ++t) {
+                const uint64_t h = XPatternRandom::Mix(key ^ (index * kTries + t));
+                const int32_t ox = static_cast<int32_t>((h & 0xFFFFFFFF) % cellWidth);
+                const int32_t oy = static_cast<int32_t>((h >> 32) % cellHeight);
+                const int32_t x = column * cell + ox;
+                const int32_t y = row * cell + oy;
+                const double r = RadiusAt(x, y);
+                if (r <= 0 || !Free(x, y, r)) continue;
+                centres[index] = static_cast<uint16_t>(ox << 8 | oy);
+                ++count;
+                break;
+            }
+        }
+        passScale *= kPassShrink;
+    }
+}
+
+int64_t XPatternStipple::Nearest(int32_t x, int32_t y, bool& hole) const {
+    const int32_t offset = dot % 2 == 0 ? 1 : 0;
+    const int32_t cx = x / cell;
+    const int32_t cy = y / cell;
+    const bool allColumns = 2 * reach + 1 >= columns;
+    const bool allRows = 2 * reach + 1 >= rows;
+    const int32_t x0 = allColumns ? 0 : cx - reach;
+    const int32_t x1 = allColumns ? columns - 1 : cx + reach;
+    const int32_t y0 = allRows ? 0 : cy - reach;
+    const int32_t y1 = allRows ? rows - 1 : cy + reach;
+    int64_t nearest = farthest;
+    int32_t nearestY = y;
+    for (int32_t j = y0; j <= y1; ++j) {
+        const int32_t row = j < 0 ? j + rows : j >= rows ? j - rows : j;
+        const uint16_t* line = &centres[static_cast<size_t>(row) * columns];
+        for (int32_t i = x0; i <= x1; ++i) {
+            const int32_t column = i < 0 ? i + columns : i >= columns ? i - columns : i;
+            const uint16_t c = line[column];
+            if (c == kEmpty) continue;
+            const int32_t px = column * cell + (c >> 8);
+            const int32_t py = row * cell + (c & 0xFF);
+            // Half pixels from the pixel's centre to the dot's centre.
+            const int64_t dx = RingDistance(2 * x + 1, 2 * px + 1 - offset, 2 * width);
+            const int64_t dy = RingDistance(2 * y + 1, 2 * py + 1 - offset, 2 * height);
+            const int64_t d = dx * dx + dy * dy;
+            if (d < nearest) {
+                nearest = d;
+                nearestY = py;
+            }
+        }
+    }
+    hole = DensityAt(x, nearest < farthest ? nearestY : y) > 50.0;
+    return nearest;
+}
+
+void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
+    const double scale = 1.0 / std::sqrt(static_cast<double>(farthest));
+    for (int32_t x = 0; x < width; ++x) {
+        bool hole = false;
+        const int64_t d = Nearest(x, y, hole);
+        const double near = std::sqrt(static_cast<double>(d)) * scale;
+        priorities[x] = Value(hole ? near : 1.0 - near) | XPatternRandom::PixelHash(seed, x, y);
+    }
+}
+
+double XPatternStipple::EdgeStep() const {
+    return 2.0 / std::sqrt(static_cast<double>(farthest));
+}
