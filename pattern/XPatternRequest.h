@@ -84,7 +84,7 @@ struct XPatternRequest {
     Matrix matrix = kBayer8;          // dither
     int32_t dot = 4;                  // stipple dot diameter in pixels
     LineShape lineShape = kStraight;  // lines
-    double amplitude = 1.0 / 3.0;     // lines: sideways reach of a wave, in pitches
+    double amplitude = 0.33;          // lines: sideways reach of a wave, in pitches
     double wavelength = 4.0;          // lines: length of a wave along the line, in pitches
     // Sand grain size in pixels; 0 takes it from the line count and
     // resolution (resolution / lines).

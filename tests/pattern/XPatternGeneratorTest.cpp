@@ -460,7 +460,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     cases.push_back({diamond, 0xc809fa1ba479e668ull});
     XPatternRequest wave = Request(XPatternRequest::kLines, 50, 30, 40, 600);
     wave.lineShape = XPatternRequest::kWave;
-    cases.push_back({wave, 0xb0a8f20a4490c9deull});
+    cases.push_back({wave, 0x10c0b2330bd9f54aull});
     cases.push_back({Request(XPatternRequest::kCross, 70, 15, 30, 600), 0x644f4148a5b4679cull});
     for (const Case& c : cases) {
         XImage tile;
