@@ -92,6 +92,17 @@ TEST(CliPatternTest, ReportsTheTileAndNamesIt) {
     EXPECT_EQ(0, closest.code);
     EXPECT_TRUE(Contains(closest.err, "within the tolerance")) << closest.err;
     EXPECT_TRUE(FileExists(folder / "closest.tdt"));
+
+    // A screen gradation holds whole tiles; the line says the length made
+    // when it is not the one asked, and nothing when it is.
+    for (const char* length : {"500", "497"}) {
+        const CliResult ramp =
+            RunCli({"pattern", "screen", "--lines", "60", "--density", "10-90", "--gradient",
+                    "horizontal", "--length", length, "-o", folder / "ramp.tdt"});
+        ASSERT_EQ(0, ramp.code) << ramp.err;
+        EXPECT_TRUE(Contains(ramp.out, "over 497 px")) << ramp.out;
+        EXPECT_EQ(Contains(ramp.out, "(asked 500 px)"), std::string(length) == "500") << ramp.out;
+    }
 }
 
 // Bad parameters say what is wrong, exit 2 and write nothing.
