@@ -290,27 +290,13 @@ std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& reques
     switch (request.kind) {
         case XPatternRequest::kScreen:
         case XPatternRequest::kCross: {
-            ScreenField::Spot spot = ScreenField::kCross;
-            if (request.kind == XPatternRequest::kScreen) {
-                switch (request.shape) {
-                    case XPatternRequest::kSquare:
-                        spot = ScreenField::kSquare;
-                        break;
-                    case XPatternRequest::kEllipse:
-                        spot = ScreenField::kEllipse;
-                        break;
-                    case XPatternRequest::kEuclidean:
-                        spot = ScreenField::kEuclidean;
-                        break;
-                    case XPatternRequest::kDiamond:
-                        spot = ScreenField::kDiamond;
-                        break;
-                    case XPatternRequest::kRound:
-                    default:
-                        spot = ScreenField::kRound;
-                        break;
-                }
-            }
+            // The spot of each dot shape, by the shape's value.
+            static const ScreenField::Spot kSpots[] = {
+                ScreenField::kRound, ScreenField::kSquare, ScreenField::kEllipse,
+                ScreenField::kEuclidean, ScreenField::kDiamond};
+            const ScreenField::Spot spot = request.kind == XPatternRequest::kCross
+                                               ? ScreenField::kCross
+                                               : kSpots[request.shape];
             return std::unique_ptr<XPatternField>(new ScreenField(
                 report.width, report.periodsAlong, report.periodsAcross, spot, !request.grey));
         }
