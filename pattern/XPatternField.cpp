@@ -131,7 +131,9 @@ class LinesField : public XPatternField {
           stepX(2 * static_cast<int64_t>(along) * height),
           stepY(static_cast<int64_t>(across) * width),
           shape(request.lineShape),
-          amplitude(2.0 * request.amplitude) {
+          amplitude(2.0 * request.amplitude),
+          alongStepX(-2 * static_cast<int64_t>(across) * width),
+          alongStepY(static_cast<int64_t>(along) * height) {
         const double fx = static_cast<double>(along) / width;
         const double fy = static_cast<double>(across) / height;
         pitch = 1.0 / std::sqrt(fx * fx + fy * fy);
@@ -141,9 +143,33 @@ class LinesField : public XPatternField {
             waveStepX = 2 * static_cast<int64_t>(waveX) * height;
             waveStepY = static_cast<int64_t>(waveY) * width;
         }
+        // Straight lines of a flat tone ink every line alike. Grey edges
+        // keep the distance, and so does a gradation, whose every position
+        // along the gradient inks its own share of the pixels across it.
+        if (shape == XPatternRequest::kStraight && !request.grey && !request.IsGradation() &&
+            static_cast<int64_t>(width) * height <= XScreenBalance::kLargestTile) {
+            order.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            for (int32_t y = 0; y < height; ++y) {
+                DistanceRow(y, &order[static_cast<size_t>(y) * static_cast<size_t>(width)]);
+            }
+            XScreenBalance::BalanceLines(width, height, along, across, order);
+        }
     }
 
     void Row(int32_t y, uint64_t* priorities) const override {
+        if (order.empty()) {
+            DistanceRow(y, priorities);
+            return;
+        }
+        std::copy_n(&order[static_cast<size_t>(y) * static_cast<size_t>(width)],
+                    static_cast<size_t>(width), priorities);
+    }
+
+    double EdgeStep() const override { return 2.0 / pitch; }
+
+  private:
+    // The priorities by the distance from the line's centre.
+    void DistanceRow(int32_t y, uint64_t* priorities) const {
         const int64_t modulus = 2 * area;
         const int64_t row = 2 * static_cast<int64_t>(y) + 1;
         int64_t phase = Wrap(stepX / 2 + row * stepY, modulus);
@@ -151,6 +177,9 @@ class LinesField : public XPatternField {
         const int64_t step = Wrap(stepX, modulus);
         const int64_t waveStep = Wrap(waveStepX, modulus);
         const double scale = static_cast<double>(area);
+        // The position along the lines, in doubled coordinates.
+        uint64_t along = static_cast<uint64_t>(alongStepY * row + alongStepX / 2);
+        const uint64_t alongStep = static_cast<uint64_t>(alongStepX);
         for (int32_t x = 0; x < width; ++x) {
             double u = static_cast<double>(phase) / scale - 1.0;
             if (shape != XPatternRequest::kStraight) {
@@ -158,17 +187,22 @@ class LinesField : public XPatternField {
                 // Back into one period, -1 to 1.
                 u -= 2.0 * std::floor((u + 1.0) / 2.0);
             }
-            priorities[x] = Value(1.0 - std::fabs(u)) | static_cast<uint32_t>(phase);
+            priorities[x] = Value(1.0 - std::fabs(u)) | Spread(along);
             phase += step;
             if (phase >= modulus) phase -= modulus;
+            along += alongStep;
             wave += waveStep;
             if (wave >= modulus) wave -= modulus;
         }
     }
 
-    double EdgeStep() const override { return 2.0 / pitch; }
+    // Pixels at the same distance from their line ink in the order of their
+    // position along it times the golden ratio (wrapping), which spreads the
+    // pixels of a part-inked row of pixels evenly along every line.
+    static uint32_t Spread(uint64_t along) {
+        return static_cast<uint32_t>((along * 0x9E3779B97F4A7C15ull) >> 32);
+    }
 
-  private:
     // The sideways shift, -1 to 1, at a phase t from -1 to 1 along a wave:
     // a parabola for each half wave (close to a sine, and the same on every
     // platform), or straight strokes.
@@ -184,8 +218,11 @@ class LinesField : public XPatternField {
     int64_t waveStepX = 0;
     int64_t waveStepY = 0;
     XPatternRequest::LineShape shape;
-    double amplitude;  // in half periods of the phase
+    double amplitude;    // in half periods of the phase
+    int64_t alongStepX;  // twice the step along the lines per pixel to the right
+    int64_t alongStepY;  // the step along the lines per doubled row
     double pitch;
+    std::vector<uint64_t> order;  // the balanced priorities, row by row
 };
 
 // Grain: value noise on the torus, a random number at every corner of a grid

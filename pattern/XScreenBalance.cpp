@@ -1,6 +1,7 @@
 #include "pattern/XScreenBalance.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "pattern/XPatternRandom.h"
@@ -269,6 +270,106 @@ void XScreenBalance::Balance(int32_t width, int32_t along, int32_t across,
         const int64_t size = holes.End(c) - holes.Begin(c);
         for (int64_t rank = 0; rank < size; ++rank) {
             place(holes.Begin(c)[rank], rounds - 1 - rank, cells - 1 - holeOrder[c]);
+        }
+    }
+}
+
+void XScreenBalance::BalanceLines(int32_t width, int32_t height, int32_t along, int32_t across,
+                                  std::vector<uint64_t>& priorities) {
+    const int64_t w = width;
+    const int64_t h = height;
+    const int64_t area = w * h;
+    // The tile holds as many lines as the greatest common divisor of the
+    // periods over its width and its height: moving by a tile side passes
+    // whole lines.
+    int64_t a = std::abs(static_cast<int64_t>(along));
+    int64_t b = std::abs(static_cast<int64_t>(across));
+    while (b != 0) {
+        const int64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    const int64_t lines = std::max<int64_t>(a, 1);
+    // The line (or, shifted by half a period, the gap) of every pixel.
+    auto group = [&](bool gaps, const std::vector<uint8_t>& use, std::vector<int64_t>& start,
+                     std::vector<int32_t>& members) {
+        std::vector<int32_t> of(priorities.size());
+        for (int64_t y = 0; y < h; ++y) {
+            for (int64_t x = 0; x < w; ++x) {
+                const int64_t phase = (2 * x + 1) * along * h + (2 * y + 1) * across * w;
+                of[static_cast<size_t>(y * w + x)] = static_cast<int32_t>(
+                    Wrap(FloorDiv(phase + (gaps ? area : 0), 2 * area), lines));
+            }
+        }
+        start.assign(static_cast<size_t>(lines) + 1, 0);
+        for (size_t p = 0; p < of.size(); ++p) {
+            if (use[p]) ++start[static_cast<size_t>(of[p]) + 1];
+        }
+        for (int64_t c = 0; c < lines; ++c) start[c + 1] += start[c];
+        members.assign(static_cast<size_t>(start.back()), 0);
+        std::vector<int64_t> next(start.begin(), start.end() - 1);
+        for (size_t p = 0; p < of.size(); ++p) {
+            if (use[p]) members[static_cast<size_t>(next[of[p]]++)] = static_cast<int32_t>(p);
+        }
+        for (int64_t c = 0; c < lines; ++c) {
+            std::sort(members.begin() + start[c], members.begin() + start[c + 1],
+                      [&](int32_t p, int32_t q) {
+                          return gaps ? priorities[p] < priorities[q]
+                                      : priorities[p] > priorities[q];
+                      });
+        }
+    };
+    std::vector<uint8_t> use(priorities.size(), 1);
+    std::vector<int64_t> lineStart, gapStart;
+    std::vector<int32_t> lineMembers, gapMembers;
+    group(false, use, lineStart, lineMembers);
+    int64_t largest = 0;
+    int64_t smallest = INT64_MAX;
+    for (int64_t c = 0; c < lines; ++c) {
+        largest = std::max(largest, lineStart[c + 1] - lineStart[c]);
+        smallest = std::min(smallest, lineStart[c + 1] - lineStart[c]);
+    }
+    // Lines fall into bands of pixels that differ by a whole row of pixels
+    // along them, so the lines take equal ink from their own bands as far
+    // as the smallest band goes; only the last pixels of each band, the
+    // narrowest paper, go by the gaps between the lines.
+    const int64_t lineRounds = std::max<int64_t>(0, smallest - 1);
+    for (int64_t c = 0; c < lines; ++c) {
+        for (int64_t rank = 0; rank < lineRounds; ++rank) {
+            use[static_cast<size_t>(lineMembers[static_cast<size_t>(lineStart[c] + rank)])] = 0;
+        }
+    }
+    group(true, use, gapStart, gapMembers);
+    int64_t largestGap = 0;
+    for (int64_t c = 0; c < lines; ++c) {
+        largestGap = std::max(largestGap, gapStart[c + 1] - gapStart[c]);
+    }
+    // Neighbouring lines are neighbouring numbers; the golden ratio spreads
+    // the order in which they take their pixels of a round.
+    std::vector<int32_t> order(static_cast<size_t>(lines));
+    for (int64_t c = 0; c < lines; ++c) order[static_cast<size_t>(c)] = static_cast<int32_t>(c);
+    std::sort(order.begin(), order.end(), [](int32_t p, int32_t q) {
+        const uint64_t sp = static_cast<uint64_t>(p) * 0x9E3779B97F4A7C15ull;
+        const uint64_t sq = static_cast<uint64_t>(q) * 0x9E3779B97F4A7C15ull;
+        return sp != sq ? sp < sq : p < q;
+    });
+    std::vector<int64_t> position(static_cast<size_t>(lines));
+    for (int64_t k = 0; k < lines; ++k) position[static_cast<size_t>(order[k])] = k;
+    const int64_t rounds = lineRounds + largestGap;
+    const int64_t span = rounds * lines;
+    auto place = [&](int32_t pixel, int64_t round, int64_t slot) {
+        const uint64_t later = static_cast<uint64_t>(span - 1 - (round * lines + slot));
+        priorities[static_cast<size_t>(pixel)] =
+            ((later << 32) / static_cast<uint64_t>(span)) << 32 | later;
+    };
+    for (int64_t c = 0; c < lines; ++c) {
+        for (int64_t rank = 0; rank < lineRounds; ++rank) {
+            place(lineMembers[static_cast<size_t>(lineStart[c] + rank)], rank, position[c]);
+        }
+        const int64_t size = gapStart[c + 1] - gapStart[c];
+        for (int64_t rank = 0; rank < size; ++rank) {
+            place(gapMembers[static_cast<size_t>(gapStart[c] + rank)], rounds - 1 - rank,
+                  lines - 1 - position[c]);
         }
     }
 }

@@ -30,4 +30,13 @@ class XScreenBalance {
     // unique over the tile.
     static void Balance(int32_t width, int32_t along, int32_t across,
                         std::vector<uint64_t>& priorities);
+
+    // The same for a width x height tile of parallel lines whose phase
+    // advances by `along` periods over the width and `across` over the
+    // height (the phase of pixel (x, y) is (2x+1) along height +
+    // (2y+1) across width in units of a period over 2 width height): every
+    // line gets the same ink, give or take a pixel, and every gap between
+    // lines the same paper.
+    static void BalanceLines(int32_t width, int32_t height, int32_t along, int32_t across,
+                             std::vector<uint64_t>& priorities);
 };

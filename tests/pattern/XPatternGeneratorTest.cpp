@@ -462,6 +462,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     wave.lineShape = XPatternRequest::kWave;
     cases.push_back({wave, 0x10c0b2330bd9f54aull});
     cases.push_back({Request(XPatternRequest::kCross, 70, 15, 30, 600), 0x644f4148a5b4679cull});
+    cases.push_back({Request(XPatternRequest::kLines, 60, 45, 10, 600), 0x512d1237918ed1a3ull});
     for (const Case& c : cases) {
         XImage tile;
         XPatternReport report;
@@ -729,4 +730,22 @@ TEST(XPatternGeneratorTest, BlueNoiseDitherHasLittleLowFrequencyPower) {
     const double white = 3.14159265358979 * 0.25 * 0.25 / 4;
     const double share = measure::LowFrequencyShare(tile);
     EXPECT_LE(share, 0.2 * white);
+}
+
+// Lines take the same ink each, give or take a pixel, so a diagonal line
+// screen, whose lines fall on the pixel grid differently, stays flat when
+// blurred over a period and a half.
+TEST(XPatternGeneratorTest, StraightLinesInkEveryLineAlike) {
+    for (const double angle : {15.0, 45.0}) {
+        for (const int32_t density : {3, 10, 30}) {
+            const XPatternRequest request =
+                Request(XPatternRequest::kLines, 60, angle, density, 600);
+            SCOPED_TRACE(Describe(request));
+            XImage tile;
+            XPatternReport report;
+            XPatternGenerator::Generate(request, tile, report);
+            EXPECT_NEAR(measure::Ink(tile), density, 0.25);
+            EXPECT_LE(measure::BlurredSwing(tile, 1.5 * 600 / 60.0), 0.4);
+        }
+    }
 }
