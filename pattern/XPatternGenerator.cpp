@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/XError.h"
@@ -28,7 +30,9 @@ const int32_t kSpreadSide = 16;
 // priorities of the smaller one only: counting passes visit each of its
 // rows once with the number of times it repeats as weight, drawing passes
 // visit every row of the whole tile with the priorities of its row in the
-// smaller one.
+// smaller one. The priorities of a block of rows are computed by several
+// threads at once; the visits run in row order on the calling thread, so
+// the result does not depend on the number of threads.
 class Passes {
   public:
     Passes(const XPatternField& field, int32_t width, int32_t height,
@@ -38,15 +42,18 @@ class Passes {
           baseHeight(height / repeats.y),
           height(height),
           weight(static_cast<int64_t>(repeats.x) * repeats.y),
-          row(static_cast<size_t>(baseWidth)) {}
+          rows(static_cast<size_t>(baseWidth) * kBlock) {}
 
     // visit(base row, priorities, weight) for each row of the smaller tile.
     template <class Visit>
     void Count(Visit visit) {
-        for (int32_t y = 0; y < baseHeight; ++y) {
-            field.Row(y, row.data());
-            visit(y, row.data(), weight);
-            ProgressStep();
+        for (int32_t y = 0; y < baseHeight; y += kBlock) {
+            const int32_t count = std::min(kBlock, baseHeight - y);
+            Compute(y, count);
+            for (int32_t k = 0; k < count; ++k) {
+                visit(y + k, Block(k), weight);
+                ProgressStep();
+            }
         }
     }
 
@@ -54,27 +61,57 @@ class Passes {
     // whole tile.
     template <class Visit>
     void Draw(Visit visit) {
-        int32_t computed = -1;
-        for (int32_t y = 0; y < height; ++y) {
-            const int32_t base = y % baseHeight;
-            if (base != computed) {
-                field.Row(base, row.data());
-                computed = base;
+        for (int32_t y = 0; y < height; y += kBlock) {
+            const int32_t count = std::min(kBlock, height - y);
+            Compute(y, count);
+            for (int32_t k = 0; k < count; ++k) {
+                visit(y + k, Block(k));
+                ProgressStep();
             }
-            visit(y, row.data());
-            ProgressStep();
         }
     }
 
     int32_t BaseWidth() const { return baseWidth; }
 
   private:
+    static constexpr int32_t kBlock = 32;
+
+    uint64_t* Block(int32_t k) { return &rows[static_cast<size_t>(k) * baseWidth]; }
+
+    // The priorities of the tile's rows [y, y + count) (rows of the smaller
+    // tile, repeated down) into the block.
+    void Compute(int32_t y, int32_t count) {
+        const int32_t parts = std::min<int32_t>(Threads(), count);
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+        auto work = [&](int32_t part) {
+            try {
+                for (int32_t k = part; k < count; k += parts) {
+                    field.Row((y + k) % baseHeight, Block(k));
+                }
+            } catch (...) {
+                failures[static_cast<size_t>(part)] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int32_t part = 1; part < parts; ++part) helpers.emplace_back(work, part);
+        work(0);
+        for (std::thread& helper : helpers) helper.join();
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) std::rethrow_exception(failure);
+        }
+    }
+
+    static int32_t Threads() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return static_cast<int32_t>(std::min(std::max(cores, 1u), 8u));
+    }
+
     const XPatternField& field;
     int32_t baseWidth;
     int32_t baseHeight;
     int32_t height;
     int64_t weight;
-    std::vector<uint64_t> row;
+    std::vector<uint64_t> rows;
 };
 
 // The ink threshold of a flat bilevel tone: every pixel of priority above

@@ -17,6 +17,9 @@ const double kRadiusScale = 0.8;
 const double kPassShrink = 0.9;
 const int32_t kTries = 8;  // candidates per cell and pass
 const int32_t kLargestCell = 255;
+// Centres closer than this many pixels come from the blue-noise matrix
+// instead: dart throwing would need a cell per pixel.
+const double kMatrixRadius = 2.0 * 1.4142135623730951;
 
 // The distance a - b on a ring of the size, folded to its shorter way.
 int32_t RingDistance(int32_t a, int32_t b, int32_t size) {
@@ -82,11 +85,51 @@ XPatternStipple::XPatternStipple(const XPatternRequest& request, int32_t width, 
         1, std::min<int32_t>(kLargestCell, static_cast<int32_t>(smallest / std::sqrt(2.0))));
     columns = (width + cell - 1) / cell;
     rows = (height + cell - 1) / cell;
-    const double search = std::max(dot / 2.0 + 1.5, 0.6 * dot + 1.0);
-    reach = static_cast<int32_t>(std::ceil(search / cell));
+    search = std::max(dot / 2.0 + 1.5, 0.6 * dot + 1.0);
     farthest = static_cast<int64_t>(std::ceil(4.0 * search * search));
+    // The value of each squared distance: falling with the distance from a
+    // dot's centre, rising with that from a hole's.
+    dotValues.resize(static_cast<size_t>(farthest) + 1);
+    holeValues.resize(static_cast<size_t>(farthest) + 1);
+    for (int64_t d = 0; d <= farthest; ++d) {
+        const double near = std::sqrt(static_cast<double>(d) / static_cast<double>(farthest));
+        dotValues[static_cast<size_t>(d)] = Value(1.0 - near);
+        holeValues[static_cast<size_t>(d)] = Value(near);
+    }
+    // The pixels a centre reaches across at each half-pixel distance down.
+    for (int64_t dy = 0; dy * dy < farthest; ++dy) {
+        const double rest = static_cast<double>(farthest - dy * dy);
+        spans.push_back(static_cast<int32_t>(std::sqrt(rest)) / 2 + 1);
+    }
     centres.assign(static_cast<size_t>(columns) * rows, kEmpty);
-    Place(seed, static_cast<int64_t>(std::floor(wanted + 0.5)));
+    if (smallest < kMatrixRadius) {
+        FromMatrix();
+    } else {
+        Place(seed, static_cast<int64_t>(std::floor(wanted + 0.5)));
+    }
+}
+
+void XPatternStipple::FromMatrix() {
+    // Centres closer than a few pixels: the dither's blue-noise matrix,
+    // whose first ranks are the most evenly spread pixels of any share.
+    const std::vector<int32_t>& ranks = XDitherMatrix::BlueNoise();
+    const int32_t side = XDitherMatrix::kBlueSide;
+    const double area = static_cast<double>(DotArea(dot));
+    // The matrix starts at a place of the seed's choosing.
+    XPatternRandom random(seed);
+    const int32_t shiftX = static_cast<int32_t>(random.Next() % side);
+    const int32_t shiftY = static_cast<int32_t>(random.Next() % side);
+    for (int32_t y = 0; y < height; ++y) {
+        const double density = DensityAt(0, y);
+        const double share = std::min(density, 100.0 - density) / 100.0 / area;
+        const int32_t limit = static_cast<int32_t>(share * side * side + 0.5);
+        const int32_t* row = &ranks[static_cast<size_t>((y + shiftY) % side) * side];
+        for (int32_t x = 0; x < width; ++x) {
+            if (row[(x + shiftX) % side] >= limit) continue;
+            centres[static_cast<size_t>(y) * columns + x] = 0;
+            ++count;
+        }
+    }
 }
 
 double XPatternStipple::DensityAt(int32_t, int32_t y) const {
@@ -113,10 +156,11 @@ bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
     const int32_t y1 = allRows ? rows - 1 : cy + span;
     const double limit = r * r;
     for (int32_t j = y0; j <= y1; ++j) {
-        const int32_t row = (j % rows + rows) % rows;
+        const int32_t row = j < 0 ? j + rows : j >= rows ? j - rows : j;
+        const uint16_t* line = &centres[static_cast<size_t>(row) * columns];
         for (int32_t i = x0; i <= x1; ++i) {
-            const int32_t column = (i % columns + columns) % columns;
-            const uint16_t c = centres[static_cast<size_t>(row) * columns + column];
+            const int32_t column = i < 0 ? i + columns : i >= columns ? i - columns : i;
+            const uint16_t c = line[column];
             if (c == kEmpty) continue;
             const int32_t px = column * cell + (c >> 8);
             const int32_t py = row * cell + (c & 0xFF);
@@ -168,48 +212,57 @@ void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
     }
 }
 
-int64_t XPatternStipple::Nearest(int32_t x, int32_t y, bool& hole) const {
+void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
+    // Each centre near the row stamps its distance onto the pixels it
+    // reaches; a pixel keeps the nearest.
     const int32_t offset = dot % 2 == 0 ? 1 : 0;
-    const int32_t cx = x / cell;
-    const int32_t cy = y / cell;
-    const bool allColumns = 2 * reach + 1 >= columns;
-    const bool allRows = 2 * reach + 1 >= rows;
-    const int32_t x0 = allColumns ? 0 : cx - reach;
-    const int32_t x1 = allColumns ? columns - 1 : cx + reach;
-    const int32_t y0 = allRows ? 0 : cy - reach;
-    const int32_t y1 = allRows ? rows - 1 : cy + reach;
-    int64_t nearest = farthest;
-    int32_t nearestY = y;
-    for (int32_t j = y0; j <= y1; ++j) {
-        const int32_t row = j < 0 ? j + rows : j >= rows ? j - rows : j;
+    std::vector<int32_t> nearest(static_cast<size_t>(width), static_cast<int32_t>(farthest));
+    const int32_t rowReach = static_cast<int32_t>(std::ceil(search)) + 1;
+    const int32_t r0 = (y - rowReach) / cell - (y - rowReach < 0 ? 1 : 0);
+    const int32_t r1 = (y + rowReach) / cell;
+    const bool allRows = r1 - r0 + 1 >= rows;
+    const int32_t first = allRows ? 0 : r0;
+    const int32_t last = allRows ? rows - 1 : r1;
+    const int32_t pixelY = 2 * y + 1;
+    for (int32_t j = first; j <= last; ++j) {
+        const int32_t row = (j % rows + rows) % rows;
         const uint16_t* line = &centres[static_cast<size_t>(row) * columns];
-        for (int32_t i = x0; i <= x1; ++i) {
-            const int32_t column = i < 0 ? i + columns : i >= columns ? i - columns : i;
+        for (int32_t column = 0; column < columns; ++column) {
             const uint16_t c = line[column];
             if (c == kEmpty) continue;
-            const int32_t px = column * cell + (c >> 8);
             const int32_t py = row * cell + (c & 0xFF);
-            // Half pixels from the pixel's centre to the dot's centre.
-            const int64_t dx = RingDistance(2 * x + 1, 2 * px + 1 - offset, 2 * width);
-            const int64_t dy = RingDistance(2 * y + 1, 2 * py + 1 - offset, 2 * height);
-            const int64_t d = dx * dx + dy * dy;
-            if (d < nearest) {
-                nearest = d;
-                nearestY = py;
+            const int64_t dy = RingDistance(pixelY, 2 * py + 1 - offset, 2 * height);
+            if (dy * dy >= farthest) continue;
+            // Pixels whose half-pixel distance across stays within the rest.
+            const int32_t px = column * cell + (c >> 8);
+            const int32_t span = spans[static_cast<size_t>(dy)];
+            const int32_t centre = 2 * px + 1 - offset;
+            if (px - span >= 0 && px + span < width) {
+                for (int32_t x = px - span; x <= px + span; ++x) {
+                    const int64_t dx = 2 * x + 1 - centre;
+                    const int32_t d = static_cast<int32_t>(dx * dx + dy * dy);
+                    int32_t& keep = nearest[static_cast<size_t>(x)];
+                    keep = std::min(keep, d);
+                }
+                continue;
+            }
+            const bool whole = span * 2 + 1 >= width;
+            const int32_t from = whole ? 0 : px - span;
+            const int32_t to = whole ? width - 1 : px + span;
+            for (int32_t i = from; i <= to; ++i) {
+                const int32_t x = i < 0 ? i + width : i >= width ? i - width : i;
+                const int64_t dx = RingDistance(2 * x + 1, centre, 2 * width);
+                const int32_t d = static_cast<int32_t>(dx * dx + dy * dy);
+                int32_t& keep = nearest[static_cast<size_t>(x)];
+                keep = std::min(keep, d);
             }
         }
     }
-    hole = DensityAt(x, nearest < farthest ? nearestY : y) > 50.0;
-    return nearest;
-}
-
-void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
-    const double scale = 1.0 / std::sqrt(static_cast<double>(farthest));
+    const bool hole = DensityAt(0, y) > 50.0;
+    const std::vector<uint64_t>& values = hole ? holeValues : dotValues;
     for (int32_t x = 0; x < width; ++x) {
-        bool hole = false;
-        const int64_t d = Nearest(x, y, hole);
-        const double near = std::sqrt(static_cast<double>(d)) * scale;
-        priorities[x] = Value(hole ? near : 1.0 - near) | XPatternRandom::PixelHash(seed, x, y);
+        priorities[x] = values[static_cast<size_t>(nearest[static_cast<size_t>(x)])] |
+                        XPatternRandom::PixelHash(seed, x, y);
     }
 }
 
