@@ -85,7 +85,7 @@ XPatternStipple::XPatternStipple(const XPatternRequest& request, int32_t width, 
         1, std::min<int32_t>(kLargestCell, static_cast<int32_t>(smallest / std::sqrt(2.0))));
     columns = (width + cell - 1) / cell;
     rows = (height + cell - 1) / cell;
-    search = std::max(dot / 2.0 + 1.5, 0.6 * dot + 1.0);
+    search = 0.6 * dot + 1.0;
     farthest = static_cast<int64_t>(std::ceil(4.0 * search * search));
     // The value of each squared distance: falling with the distance from a
     // dot's centre, rising with that from a hole's.
@@ -101,34 +101,30 @@ XPatternStipple::XPatternStipple(const XPatternRequest& request, int32_t width, 
         const double rest = static_cast<double>(farthest - dy * dy);
         spans.push_back(static_cast<int32_t>(std::sqrt(rest)) / 2 + 1);
     }
-    centres.assign(static_cast<size_t>(columns) * rows, kEmpty);
     if (smallest < kMatrixRadius) {
         FromMatrix();
     } else {
+        centres.assign(static_cast<size_t>(columns) * rows, kEmpty);
         Place(seed, static_cast<int64_t>(std::floor(wanted + 0.5)));
     }
 }
 
 void XPatternStipple::FromMatrix() {
-    // Centres closer than a few pixels: the dither's blue-noise matrix,
-    // whose first ranks are the most evenly spread pixels of any share.
-    const std::vector<int32_t>& ranks = XDitherMatrix::BlueNoise();
+    // Centres closer than a few pixels: the pixels of the dither's
+    // blue-noise matrix whose rank lies below the share, the most evenly
+    // spread pixels of any share. The matrix starts at a place of the seed's
+    // choosing.
+    ranks = &XDitherMatrix::BlueNoise();
     const int32_t side = XDitherMatrix::kBlueSide;
     const double area = static_cast<double>(DotArea(dot));
-    // The matrix starts at a place of the seed's choosing.
     XPatternRandom random(seed);
-    const int32_t shiftX = static_cast<int32_t>(random.Next() % side);
-    const int32_t shiftY = static_cast<int32_t>(random.Next() % side);
+    shiftX = static_cast<int32_t>(random.Next() % side);
+    shiftY = static_cast<int32_t>(random.Next() % side);
+    limits.resize(static_cast<size_t>(height));
     for (int32_t y = 0; y < height; ++y) {
         const double density = DensityAt(0, y);
         const double share = std::min(density, 100.0 - density) / 100.0 / area;
-        const int32_t limit = static_cast<int32_t>(share * side * side + 0.5);
-        const int32_t* row = &ranks[static_cast<size_t>((y + shiftY) % side) * side];
-        for (int32_t x = 0; x < width; ++x) {
-            if (row[(x + shiftX) % side] >= limit) continue;
-            centres[static_cast<size_t>(y) * columns + x] = 0;
-            ++count;
-        }
+        limits[static_cast<size_t>(y)] = static_cast<int32_t>(share * side * side + 0.5);
     }
 }
 
@@ -217,7 +213,9 @@ void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
     // reaches; a pixel keeps the nearest.
     const int32_t offset = dot % 2 == 0 ? 1 : 0;
     std::vector<int32_t> nearest(static_cast<size_t>(width), static_cast<int32_t>(farthest));
-    const int32_t rowReach = static_cast<int32_t>(std::ceil(search)) + 1;
+    const int32_t rowReach =
+        (static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(farthest)))) + 1) / 2;
+    const int32_t mask = XDitherMatrix::kBlueSide - 1;
     const int32_t r0 = (y - rowReach) / cell - (y - rowReach < 0 ? 1 : 0);
     const int32_t r1 = (y + rowReach) / cell;
     const bool allRows = r1 - r0 + 1 >= rows;
@@ -226,10 +224,18 @@ void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
     const int32_t pixelY = 2 * y + 1;
     for (int32_t j = first; j <= last; ++j) {
         const int32_t row = (j % rows + rows) % rows;
-        const uint16_t* line = &centres[static_cast<size_t>(row) * columns];
+        const uint16_t* line = ranks ? nullptr : &centres[static_cast<size_t>(row) * columns];
+        const int32_t* rankRow =
+            ranks ? &(*ranks)[static_cast<size_t>((row + shiftY) & mask) * (mask + 1)] : nullptr;
+        const int32_t limit = ranks ? limits[static_cast<size_t>(row)] : 0;
         for (int32_t column = 0; column < columns; ++column) {
-            const uint16_t c = line[column];
-            if (c == kEmpty) continue;
+            uint16_t c = 0;
+            if (ranks) {
+                if (rankRow[(column + shiftX) & mask] >= limit) continue;
+            } else {
+                c = line[column];
+                if (c == kEmpty) continue;
+            }
             const int32_t py = row * cell + (c & 0xFF);
             const int64_t dy = RingDistance(pixelY, 2 * py + 1 - offset, 2 * height);
             if (dy * dy >= farthest) continue;

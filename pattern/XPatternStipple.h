@@ -26,8 +26,6 @@ class XPatternStipple : public XPatternField {
 
     // The pixels of one dot of the diameter.
     static int64_t DotArea(int32_t dot);
-    // The number of centres placed.
-    int64_t Count() const { return count; }
 
   private:
     static constexpr uint16_t kEmpty = 0xFFFF;
@@ -57,8 +55,14 @@ class XPatternStipple : public XPatternField {
     int64_t farthest;    // the squared half-pixel distance of search
     double radiusScale;  // the least distance is radiusScale / sqrt(centres per pixel)
     double passScale = 1.0;
-    int64_t count = 0;
-    std::vector<uint16_t> centres;    // per cell: x offset * 256 + y offset, or kEmpty
+    int64_t count = 0;              // centres placed
+    std::vector<uint16_t> centres;  // per cell: x offset * 256 + y offset, or kEmpty
+    // Close centres: the blue-noise matrix from (shiftX, shiftY), its ranks
+    // below the row's limit; null when the centres are placed.
+    const std::vector<int32_t>* ranks = nullptr;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
+    std::vector<int32_t> limits;
     std::vector<uint64_t> dotValues;  // the upper priority by squared half-pixel distance
     std::vector<uint64_t> holeValues;
     std::vector<int32_t> spans;  // by half-pixel distance down: pixels reached either side

@@ -400,7 +400,10 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0x6cd77aa7a25a1cc5ull});
+    cases.push_back({stipple, 0xe0d08c52d14349f3ull});
+    XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
+    close.dot = 2;
+    cases.push_back({close, 0xfb0ad26efac2b3bbull});
     XPatternRequest grey = Request(XPatternRequest::kLines, 27.5, 30, 0, 600);
     grey.grey = true;
     grey.densityTo = 70;
