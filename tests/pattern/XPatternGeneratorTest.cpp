@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "TestSupport.h"
+#include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/PatternMeasure.h"
 #include "pattern/XPatternGenerator.h"
@@ -606,4 +607,31 @@ TEST(XPatternGeneratorTest, BlueNoiseDitherHasLittleLowFrequencyPower) {
     const double white = 3.14159265358979 * 0.25 * 0.25 / 4;
     const double share = measure::LowFrequencyShare(tile);
     EXPECT_LE(share, 0.2 * white);
+}
+
+// A cancel arrives whether the stipple is placing its dots or the rows are
+// being computed on several threads, and the tile stays as it was.
+TEST(XPatternGeneratorTest, CancelStopsEveryStage) {
+    class Cancelling : public XProgress {
+      public:
+        explicit Cancelling(int updates)
+            : XProgress(XString("pattern"), kNever, true), left(updates) {}
+        void Poll() override {
+            if (--left < 0) XError::Throw(XError::kCancelled);
+        }
+
+      private:
+        int left;
+    };
+    XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, 30, 600);
+    request.minSize = request.maxSize = 1024;
+    for (int updates : {0, 100, 1000}) {
+        SCOPED_TRACE(updates);
+        Cancelling progress(updates);
+        XImage tile;
+        XPatternReport report;
+        EXPECT_EQ(XError::kCancelled,
+                  CodeOf([&] { XPatternGenerator::Generate(request, tile, report); }));
+        EXPECT_EQ(0, tile.Width());
+    }
 }
