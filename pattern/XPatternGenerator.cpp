@@ -42,13 +42,14 @@ class Passes {
           baseHeight(height / repeats.y),
           height(height),
           weight(static_cast<int64_t>(repeats.x) * repeats.y),
-          rows(static_cast<size_t>(baseWidth) * kBlock) {}
+          block(std::max<int32_t>(kBlockRows, kBlockPixels / std::max(baseWidth, 1))),
+          rows(static_cast<size_t>(baseWidth) * block) {}
 
     // visit(base row, priorities, weight) for each row of the smaller tile.
     template <class Visit>
     void Count(Visit visit) {
-        for (int32_t y = 0; y < baseHeight; y += kBlock) {
-            const int32_t count = std::min(kBlock, baseHeight - y);
+        for (int32_t y = 0; y < baseHeight; y += block) {
+            const int32_t count = std::min(block, baseHeight - y);
             Compute(y, count);
             for (int32_t k = 0; k < count; ++k) {
                 visit(y + k, Block(k), weight);
@@ -61,8 +62,8 @@ class Passes {
     // whole tile.
     template <class Visit>
     void Draw(Visit visit) {
-        for (int32_t y = 0; y < height; y += kBlock) {
-            const int32_t count = std::min(kBlock, height - y);
+        for (int32_t y = 0; y < height; y += block) {
+            const int32_t count = std::min(block, height - y);
             Compute(y, count);
             for (int32_t k = 0; k < count; ++k) {
                 visit(y + k, Block(k));
@@ -74,7 +75,10 @@ class Passes {
     int32_t BaseWidth() const { return baseWidth; }
 
   private:
-    static constexpr int32_t kBlock = 32;
+    // A block holds at least this many rows and this many pixels, so that
+    // starting threads costs little against the work they share.
+    static constexpr int32_t kBlockRows = 8;
+    static constexpr int32_t kBlockPixels = 1 << 18;
 
     uint64_t* Block(int32_t k) { return &rows[static_cast<size_t>(k) * baseWidth]; }
 
@@ -111,6 +115,7 @@ class Passes {
     int32_t baseHeight;
     int32_t height;
     int64_t weight;
+    int32_t block;  // rows computed at a time
     std::vector<uint64_t> rows;
 };
 
@@ -130,11 +135,23 @@ Threshold Select(Passes& passes, int64_t count) {
     uint64_t mask = 0;
     int64_t need = count;
     std::vector<int64_t> histogram(kBins);
+    // The bits of each bin's next sixteen that all its pixels have set, and
+    // those that any has: when they agree, the next narrowing needs no pass.
+    std::vector<uint16_t> all(kBins);
+    std::vector<uint16_t> any(kBins);
     for (int shift = 48;; shift -= 16) {
         std::fill(histogram.begin(), histogram.end(), 0);
+        std::fill(all.begin(), all.end(), 0xFFFF);
+        std::fill(any.begin(), any.end(), 0);
+        const int next = std::max(shift - 16, 0);
         passes.Count([&](int32_t, const uint64_t* p, int64_t weight) {
             for (int32_t x = 0; x < width; ++x) {
-                if ((p[x] & mask) == prefix) histogram[(p[x] >> shift) & 0xFFFF] += weight;
+                if ((p[x] & mask) != prefix) continue;
+                const size_t b = (p[x] >> shift) & 0xFFFF;
+                const uint16_t low = static_cast<uint16_t>(p[x] >> next);
+                histogram[b] += weight;
+                all[b] &= low;
+                any[b] |= low;
             }
         });
         int32_t bin = kBins - 1;
@@ -142,6 +159,11 @@ Threshold Select(Passes& passes, int64_t count) {
         prefix |= static_cast<uint64_t>(bin) << shift;
         mask |= uint64_t{0xFFFF} << shift;
         const int64_t candidates = histogram[bin];
+        if (shift > 0 && all[bin] == any[bin]) {
+            shift -= 16;
+            prefix |= static_cast<uint64_t>(all[bin]) << shift;
+            mask |= uint64_t{0xFFFF} << shift;
+        }
         if (shift == 0) return Threshold{prefix, need, candidates};
         if (static_cast<uint64_t>(candidates) > kGatherLimit) continue;
 
