@@ -66,6 +66,12 @@ XPatternStipple::XPatternStipple(const XPatternRequest& request, int32_t width, 
       to(request.densityTo),
       gradient(request.gradient),
       radiusScale(kRadiusScale / std::sqrt(1.0 / static_cast<double>(DotArea(request.dot)))) {
+    radii.resize(static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+        const double density = DensityAt(0, y);
+        const double minority = std::min(density, 100.0 - density) / 100.0;
+        radii[static_cast<size_t>(y)] = minority > 0 ? radiusScale / std::sqrt(minority) : 0.0;
+    }
     // The centres wanted and the smallest least distance.
     double wanted = 0;
     double densest = 0;
@@ -133,11 +139,8 @@ double XPatternStipple::DensityAt(int32_t, int32_t y) const {
     return from + (to - from) * (y + 0.5) / height;
 }
 
-double XPatternStipple::RadiusAt(int32_t x, int32_t y) const {
-    const double density = DensityAt(x, y);
-    const double minority = std::min(density, 100.0 - density) / 100.0;
-    if (minority <= 0) return 0;
-    return radiusScale * passScale / std::sqrt(minority);
+double XPatternStipple::RadiusAt(int32_t, int32_t y) const {
+    return radii[static_cast<size_t>(y)] * passScale;
 }
 
 bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
@@ -146,23 +149,35 @@ bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
     const int32_t cy = y / cell;
     const bool allColumns = 2 * span + 1 >= columns;
     const bool allRows = 2 * span + 1 >= rows;
-    const int32_t x0 = allColumns ? 0 : cx - span;
-    const int32_t x1 = allColumns ? columns - 1 : cx + span;
-    const int32_t y0 = allRows ? 0 : cy - span;
-    const int32_t y1 = allRows ? rows - 1 : cy + span;
     const double limit = r * r;
-    for (int32_t j = y0; j <= y1; ++j) {
+    auto near = [&](int32_t i, int32_t j) {
         const int32_t row = j < 0 ? j + rows : j >= rows ? j - rows : j;
-        const uint16_t* line = &centres[static_cast<size_t>(row) * columns];
-        for (int32_t i = x0; i <= x1; ++i) {
-            const int32_t column = i < 0 ? i + columns : i >= columns ? i - columns : i;
-            const uint16_t c = line[column];
-            if (c == kEmpty) continue;
-            const int32_t px = column * cell + (c >> 8);
-            const int32_t py = row * cell + (c & 0xFF);
-            const double dx = RingDistance(px, x, width);
-            const double dy = RingDistance(py, y, height);
-            if (dx * dx + dy * dy < limit) return false;
+        const int32_t column = i < 0 ? i + columns : i >= columns ? i - columns : i;
+        const uint16_t c = centres[static_cast<size_t>(row) * columns + column];
+        if (c == kEmpty) return false;
+        const double dx = RingDistance(column * cell + (c >> 8), x, width);
+        const double dy = RingDistance(row * cell + (c & 0xFF), y, height);
+        return dx * dx + dy * dy < limit;
+    };
+    if (allColumns || allRows) {
+        for (int32_t j = 0; j < rows; ++j) {
+            for (int32_t i = 0; i < columns; ++i) {
+                if (near(i, j)) return false;
+            }
+        }
+        return true;
+    }
+    // The cells next to the candidate's first: most refusals come from them.
+    for (int32_t j = cy - 1; j <= cy + 1; ++j) {
+        for (int32_t i = cx - 1; i <= cx + 1; ++i) {
+            if (near(i, j)) return false;
+        }
+    }
+    for (int32_t j = cy - span; j <= cy + span; ++j) {
+        const bool inner = j >= cy - 1 && j <= cy + 1;
+        for (int32_t i = cx - span; i <= cx + span; ++i) {
+            if (inner && i >= cx - 1 && i <= cx + 1) continue;
+            if (near(i, j)) return false;
         }
     }
     return true;

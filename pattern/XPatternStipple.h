@@ -55,6 +55,7 @@ class XPatternStipple : public XPatternField {
     int64_t farthest;    // the squared half-pixel distance of search
     double radiusScale;  // the least distance is radiusScale / sqrt(centres per pixel)
     double passScale = 1.0;
+    std::vector<double> radii;      // by row: the least distance of the first pass
     int64_t count = 0;              // centres placed
     std::vector<uint16_t> centres;  // per cell: x offset * 256 + y offset, or kEmpty
     // Close centres: the blue-noise matrix from (shiftX, shiftY), its ranks
