@@ -450,6 +450,9 @@ class RandomGradation {
                     std::nth_element(pooled.begin(), pooled.begin() + (count - 1), pooled.end(),
                                      [](uint64_t a, uint64_t b) { return a > b; });
                     threshold = pooled[static_cast<size_t>(count - 1)];
+                    // Pixels out of every dot's reach stay paper, even where
+                    // a few dots too few leave the window short of ink.
+                    threshold = std::max(threshold, uint64_t{1} << 32);
                 }
                 for (int32_t i = 0; i < across; ++i) {
                     samples[i] = full || (!none && line[i] >= threshold) ? kInk : kPaper;

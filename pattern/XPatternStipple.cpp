@@ -151,6 +151,8 @@ bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
     const bool allRows = 2 * span + 1 >= rows;
     const double limit = r * r;
     auto near = [&](int32_t i, int32_t j) {
+        // A gradation's ends do not meet.
+        if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) return false;
         const int32_t row = j < 0 ? j + rows : j >= rows ? j - rows : j;
         const int32_t column = i < 0 ? i + columns : i >= columns ? i - columns : i;
         const uint16_t c = centres[static_cast<size_t>(row) * columns + column];
@@ -238,6 +240,8 @@ void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
     const int32_t last = allRows ? rows - 1 : r1;
     const int32_t pixelY = 2 * y + 1;
     for (int32_t j = first; j <= last; ++j) {
+        // A gradation's ends do not meet.
+        if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) continue;
         const int32_t row = (j % rows + rows) % rows;
         const uint16_t* line = ranks ? nullptr : &centres[static_cast<size_t>(row) * columns];
         const int32_t* rankRow =
