@@ -635,3 +635,22 @@ TEST(XPatternGeneratorTest, CancelStopsEveryStage) {
         EXPECT_EQ(0, tile.Width());
     }
 }
+
+// The grain size in pixels sets the size of the grains drawn, whatever the
+// line count: grains four times as wide cover about sixteen times the area.
+TEST(XPatternGeneratorTest, SandGrainSizeSetsTheGrain) {
+    auto meanArea = [](int32_t grain) {
+        XPatternRequest request = Request(XPatternRequest::kSand, 60, 0, 30, 600);
+        request.grain = grain;
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        const std::vector<int64_t> sizes = measure::AreaSizes(tile, 255);
+        double sum = 0;
+        for (int64_t size : sizes) sum += static_cast<double>(size);
+        return sum / static_cast<double>(sizes.size());
+    };
+    const double ratio = meanArea(16) / meanArea(4);
+    EXPECT_GT(ratio, 8.0);
+    EXPECT_LT(ratio, 32.0);
+}
