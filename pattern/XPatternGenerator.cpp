@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/XError.h"
@@ -29,7 +31,9 @@ const int32_t kSpreadSide = 16;
 // priorities of the smaller one only: counting passes visit each of its
 // rows once with the number of times it repeats as weight, drawing passes
 // visit every row of the whole tile with the priorities of its row in the
-// smaller one.
+// smaller one. The priorities of a block of rows are computed by several
+// threads at once; the visits run in row order on the calling thread, so
+// the result does not depend on the number of threads.
 class Passes {
   public:
     Passes(const XPatternField& field, int32_t width, int32_t height,
@@ -39,15 +43,19 @@ class Passes {
           baseHeight(height / repeats.y),
           height(height),
           weight(static_cast<int64_t>(repeats.x) * repeats.y),
-          row(static_cast<size_t>(baseWidth)) {}
+          block(std::max<int32_t>(kBlockRows, kBlockPixels / std::max(baseWidth, 1))),
+          rows(static_cast<size_t>(baseWidth) * block) {}
 
     // visit(base row, priorities, weight) for each row of the smaller tile.
     template <class Visit>
     void Count(Visit visit) {
-        for (int32_t y = 0; y < baseHeight; ++y) {
-            field.Row(y, row.data());
-            visit(y, row.data(), weight);
-            ProgressStep();
+        for (int32_t y = 0; y < baseHeight; y += block) {
+            const int32_t count = std::min(block, baseHeight - y);
+            Compute(y, count);
+            for (int32_t k = 0; k < count; ++k) {
+                visit(y + k, Block(k), weight);
+                ProgressStep();
+            }
         }
     }
 
@@ -55,27 +63,61 @@ class Passes {
     // whole tile.
     template <class Visit>
     void Draw(Visit visit) {
-        int32_t computed = -1;
-        for (int32_t y = 0; y < height; ++y) {
-            const int32_t base = y % baseHeight;
-            if (base != computed) {
-                field.Row(base, row.data());
-                computed = base;
+        for (int32_t y = 0; y < height; y += block) {
+            const int32_t count = std::min(block, height - y);
+            Compute(y, count);
+            for (int32_t k = 0; k < count; ++k) {
+                visit(y + k, Block(k));
+                ProgressStep();
             }
-            visit(y, row.data());
-            ProgressStep();
         }
     }
 
     int32_t BaseWidth() const { return baseWidth; }
 
   private:
+    // A block holds at least this many rows and this many pixels, so that
+    // starting threads costs little against the work they share.
+    static constexpr int32_t kBlockRows = 8;
+    static constexpr int32_t kBlockPixels = 1 << 18;
+
+    uint64_t* Block(int32_t k) { return &rows[static_cast<size_t>(k) * baseWidth]; }
+
+    // The priorities of the tile's rows [y, y + count) (rows of the smaller
+    // tile, repeated down) into the block.
+    void Compute(int32_t y, int32_t count) {
+        const int32_t parts = std::min<int32_t>(Threads(), count);
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+        auto work = [&](int32_t part) {
+            try {
+                for (int32_t k = part; k < count; k += parts) {
+                    field.Row((y + k) % baseHeight, Block(k));
+                }
+            } catch (...) {
+                failures[static_cast<size_t>(part)] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int32_t part = 1; part < parts; ++part) helpers.emplace_back(work, part);
+        work(0);
+        for (std::thread& helper : helpers) helper.join();
+        for (const std::exception_ptr& failure : failures) {
+            if (failure) std::rethrow_exception(failure);
+        }
+    }
+
+    static int32_t Threads() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return static_cast<int32_t>(std::min(std::max(cores, 1u), 8u));
+    }
+
     const XPatternField& field;
     int32_t baseWidth;
     int32_t baseHeight;
     int32_t height;
     int64_t weight;
-    std::vector<uint64_t> row;
+    int32_t block;  // rows computed at a time
+    std::vector<uint64_t> rows;
 };
 
 // The ink threshold of a flat bilevel tone: every pixel of priority above
@@ -94,11 +136,23 @@ Threshold Select(Passes& passes, int64_t count) {
     uint64_t mask = 0;
     int64_t need = count;
     std::vector<int64_t> histogram(kBins);
+    // The bits of each bin's next sixteen that all its pixels have set, and
+    // those that any has: when they agree, the next narrowing needs no pass.
+    std::vector<uint16_t> all(kBins);
+    std::vector<uint16_t> any(kBins);
     for (int shift = 48;; shift -= 16) {
         std::fill(histogram.begin(), histogram.end(), 0);
+        std::fill(all.begin(), all.end(), 0xFFFF);
+        std::fill(any.begin(), any.end(), 0);
+        const int next = std::max(shift - 16, 0);
         passes.Count([&](int32_t, const uint64_t* p, int64_t weight) {
             for (int32_t x = 0; x < width; ++x) {
-                if ((p[x] & mask) == prefix) histogram[(p[x] >> shift) & 0xFFFF] += weight;
+                if ((p[x] & mask) != prefix) continue;
+                const size_t b = (p[x] >> shift) & 0xFFFF;
+                const uint16_t low = static_cast<uint16_t>(p[x] >> next);
+                histogram[b] += weight;
+                all[b] &= low;
+                any[b] |= low;
             }
         });
         int32_t bin = kBins - 1;
@@ -106,6 +160,11 @@ Threshold Select(Passes& passes, int64_t count) {
         prefix |= static_cast<uint64_t>(bin) << shift;
         mask |= uint64_t{0xFFFF} << shift;
         const int64_t candidates = histogram[bin];
+        if (shift > 0 && all[bin] == any[bin]) {
+            shift -= 16;
+            prefix |= static_cast<uint64_t>(all[bin]) << shift;
+            mask |= uint64_t{0xFFFF} << shift;
+        }
         if (shift == 0) return Threshold{prefix, need, candidates};
         if (static_cast<uint64_t>(candidates) > kGatherLimit) continue;
 
@@ -392,6 +451,9 @@ class RandomGradation {
                     std::nth_element(pooled.begin(), pooled.begin() + (count - 1), pooled.end(),
                                      [](uint64_t a, uint64_t b) { return a > b; });
                     threshold = pooled[static_cast<size_t>(count - 1)];
+                    // Pixels out of every dot's reach stay paper, even where
+                    // a few dots too few leave the window short of ink.
+                    threshold = std::max(threshold, uint64_t{1} << 32);
                 }
                 for (int32_t i = 0; i < across; ++i) {
                     samples[i] = full || (!none && line[i] >= threshold) ? kInk : kPaper;

@@ -26,8 +26,6 @@ class XPatternStipple : public XPatternField {
 
     // The pixels of one dot of the diameter.
     static int64_t DotArea(int32_t dot);
-    // The number of centres placed.
-    int64_t Count() const { return count; }
 
   private:
     static constexpr uint16_t kEmpty = 0xFFFF;
@@ -41,9 +39,7 @@ class XPatternStipple : public XPatternField {
     // Whether a centre at pixel (x, y) keeps the radius r from the others.
     bool Free(int32_t x, int32_t y, double r) const;
     void Place(uint64_t seed, int64_t wanted);
-    // The squared distance from the pixel's centre to the nearest centre in
-    // half pixels, up to `reach`; the point found is a hole or a dot.
-    int64_t Nearest(int32_t x, int32_t y, bool& hole) const;
+    void FromMatrix();
 
     int32_t width;
     int32_t height;
@@ -55,10 +51,20 @@ class XPatternStipple : public XPatternField {
     int32_t cell;      // cell side in pixels
     int32_t columns;
     int32_t rows;
-    int32_t reach;       // cells searched around a pixel for its nearest centre
-    int64_t farthest;    // squared half-pixel distance beyond which a pixel is far
+    double search;       // pixels from a centre within which its distance counts
+    int64_t farthest;    // the squared half-pixel distance of search
     double radiusScale;  // the least distance is radiusScale / sqrt(centres per pixel)
     double passScale = 1.0;
-    int64_t count = 0;
+    std::vector<double> radii;      // by row: the least distance of the first pass
+    int64_t count = 0;              // centres placed
     std::vector<uint16_t> centres;  // per cell: x offset * 256 + y offset, or kEmpty
+    // Close centres: the blue-noise matrix from (shiftX, shiftY), its ranks
+    // below the row's limit; null when the centres are placed.
+    const std::vector<int32_t>* ranks = nullptr;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
+    std::vector<int32_t> limits;
+    std::vector<uint64_t> dotValues;  // the upper priority by squared half-pixel distance
+    std::vector<uint64_t> holeValues;
+    std::vector<int32_t> spans;  // by half-pixel distance down: pixels reached either side
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "TestSupport.h"
+#include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/PatternMeasure.h"
 #include "pattern/XPatternGenerator.h"
@@ -445,7 +446,10 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0x6cd77aa7a25a1cc5ull});
+    cases.push_back({stipple, 0xe0d08c52d14349f3ull});
+    XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
+    close.dot = 2;
+    cases.push_back({close, 0xfb0ad26efac2b3bbull});
     XPatternRequest grey = Request(XPatternRequest::kLines, 27.5, 30, 0, 600);
     grey.grey = true;
     grey.densityTo = 70;
@@ -748,4 +752,50 @@ TEST(XPatternGeneratorTest, StraightLinesInkEveryLineAlike) {
             EXPECT_LE(measure::BlurredSwing(tile, 1.5 * 600 / 60.0), 0.4);
         }
     }
+}
+
+// A cancel arrives whether the stipple is placing its dots or the rows are
+// being computed on several threads, and the tile stays as it was.
+TEST(XPatternGeneratorTest, CancelStopsEveryStage) {
+    class Cancelling : public XProgress {
+      public:
+        explicit Cancelling(int updates)
+            : XProgress(XString("pattern"), kNever, true), left(updates) {}
+        void Poll() override {
+            if (--left < 0) XError::Throw(XError::kCancelled);
+        }
+
+      private:
+        int left;
+    };
+    XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, 30, 600);
+    request.minSize = request.maxSize = 1024;
+    for (int updates : {0, 100, 1000}) {
+        SCOPED_TRACE(updates);
+        Cancelling progress(updates);
+        XImage tile;
+        XPatternReport report;
+        EXPECT_EQ(XError::kCancelled,
+                  CodeOf([&] { XPatternGenerator::Generate(request, tile, report); }));
+        EXPECT_EQ(0, tile.Width());
+    }
+}
+
+// The grain size in pixels sets the size of the grains drawn, whatever the
+// line count: grains four times as wide cover about sixteen times the area.
+TEST(XPatternGeneratorTest, SandGrainSizeSetsTheGrain) {
+    auto meanArea = [](int32_t grain) {
+        XPatternRequest request = Request(XPatternRequest::kSand, 60, 0, 30, 600);
+        request.grain = grain;
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        const std::vector<int64_t> sizes = measure::AreaSizes(tile, 255);
+        double sum = 0;
+        for (int64_t size : sizes) sum += static_cast<double>(size);
+        return sum / static_cast<double>(sizes.size());
+    };
+    const double ratio = meanArea(16) / meanArea(4);
+    EXPECT_GT(ratio, 8.0);
+    EXPECT_LT(ratio, 32.0);
 }
