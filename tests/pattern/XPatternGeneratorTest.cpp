@@ -557,9 +557,8 @@ TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
         // Rings near no frequency and near the highest aside.
         const double spike = measure::SpikeRatio(tile, 8, tile.Width() * 3 / 8);
         const double merged = measure::MergedShare(tile);
-        // A grid gives 100 and more; dots of one shape alone make rings
-        // uneven up to about 30 to 40.
-        EXPECT_LE(spike, 40.0);
+        // A grid gives 100 and more.
+        EXPECT_LE(spike, 30.0);
         EXPECT_LE(merged, c.merged);
     }
 }
