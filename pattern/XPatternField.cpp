@@ -392,17 +392,17 @@ double FallingExp(double x) {
 }
 
 // Void and cluster (after Ulichney) on a kBlueSide torus. The energy of a
-// pixel is the sum of a Gaussian kernel (sigma 1.5 pixels) over the ink
+// pixel is the sum of a Gaussian kernel (sigma 1.9 pixels) over the ink
 // pixels, cut where it has fallen below a millionth.
 class VoidAndCluster {
   public:
     static constexpr int32_t kSide = XDitherMatrix::kBlueSide;
     static constexpr int32_t kCount = kSide * kSide;
-    static constexpr int32_t kReach = 8;
+    static constexpr int32_t kReach = 10;
     static constexpr int32_t kSpan = 2 * kReach + 1;
 
     VoidAndCluster() : kernel(kSpan * kSpan), energy(kCount, 0.0), ink(kCount, 0) {
-        const double twoSigma2 = 2.0 * 1.5 * 1.5;
+        const double twoSigma2 = 2.0 * 1.9 * 1.9;
         for (int32_t dy = -kReach; dy <= kReach; ++dy) {
             for (int32_t dx = -kReach; dx <= kReach; ++dx) {
                 kernel[(dy + kReach) * kSpan + dx + kReach] =

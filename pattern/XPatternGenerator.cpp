@@ -27,6 +27,39 @@ const size_t kGatherLimit = size_t{1} << 18;
 const uint64_t kGradationSeed = 0x6772616469656E74ull;
 const int32_t kSpreadSide = 16;
 
+// Runs work(k) for k in [0, count) on several threads at once (every k
+// once, in no particular order) and passes on the first failure.
+template <class Work>
+void InParallel(int32_t count, Work work) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int32_t parts =
+        std::min<int32_t>(static_cast<int32_t>(std::min(std::max(cores, 1u), 8u)), count);
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(std::max(parts, 1)));
+    auto run = [&](int32_t part) {
+        try {
+            for (int32_t k = part; k < count; k += parts) work(k);
+        } catch (...) {
+            failures[static_cast<size_t>(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int32_t part = 1; part < parts; ++part) helpers.emplace_back(run, part);
+    if (parts > 0) run(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
+// A block of rows holds at least this many rows and this many pixels, so
+// that starting threads costs little against the work they share.
+const int32_t kBlockRows = 8;
+const int32_t kBlockPixels = 1 << 18;
+
+int32_t BlockRows(int32_t width) {
+    return std::max<int32_t>(kBlockRows, kBlockPixels / std::max(width, 1));
+}
+
 // The passes over the tile. A tile that repeats a smaller one computes the
 // priorities of the smaller one only: counting passes visit each of its
 // rows once with the number of times it repeats as weight, drawing passes
@@ -43,7 +76,7 @@ class Passes {
           baseHeight(height / repeats.y),
           height(height),
           weight(static_cast<int64_t>(repeats.x) * repeats.y),
-          block(std::max<int32_t>(kBlockRows, kBlockPixels / std::max(baseWidth, 1))),
+          block(BlockRows(baseWidth)),
           rows(static_cast<size_t>(baseWidth) * block) {}
 
     // visit(base row, priorities, weight) for each row of the smaller tile.
@@ -76,39 +109,12 @@ class Passes {
     int32_t BaseWidth() const { return baseWidth; }
 
   private:
-    // A block holds at least this many rows and this many pixels, so that
-    // starting threads costs little against the work they share.
-    static constexpr int32_t kBlockRows = 8;
-    static constexpr int32_t kBlockPixels = 1 << 18;
-
     uint64_t* Block(int32_t k) { return &rows[static_cast<size_t>(k) * baseWidth]; }
 
     // The priorities of the tile's rows [y, y + count) (rows of the smaller
     // tile, repeated down) into the block.
     void Compute(int32_t y, int32_t count) {
-        const int32_t parts = std::min<int32_t>(Threads(), count);
-        std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
-        auto work = [&](int32_t part) {
-            try {
-                for (int32_t k = part; k < count; k += parts) {
-                    field.Row((y + k) % baseHeight, Block(k));
-                }
-            } catch (...) {
-                failures[static_cast<size_t>(part)] = std::current_exception();
-            }
-        };
-        std::vector<std::thread> helpers;
-        for (int32_t part = 1; part < parts; ++part) helpers.emplace_back(work, part);
-        work(0);
-        for (std::thread& helper : helpers) helper.join();
-        for (const std::exception_ptr& failure : failures) {
-            if (failure) std::rethrow_exception(failure);
-        }
-    }
-
-    static int32_t Threads() {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return static_cast<int32_t>(std::min(std::max(cores, 1u), 8u));
+        InParallel(count, [&](int32_t k) { field.Row((y + k) % baseHeight, Block(k)); });
     }
 
     const XPatternField& field;
@@ -394,10 +400,17 @@ void FillGrey(Passes& passes, XImage& image, const XPatternRequest& request, dou
 // dot: the threshold moves slowly along the gradient and cuts no dot apart.
 class RandomGradation {
   public:
-    RandomGradation(const XPatternRequest& request, const XPatternReport& planned)
+    RandomGradation(const XPatternRequest& request, const XPatternReport& planned,
+                    const XPatternLattice::Repeats& repeats)
         : request(request), horizontal(request.gradient == XPatternRequest::kHorizontal) {
+        // Across the gradient a wide tile repeats a narrower texture.
         XPatternReport turned = planned;
-        if (horizontal) std::swap(turned.width, turned.height);
+        if (horizontal) {
+            std::swap(turned.width, turned.height);
+            turned.width /= repeats.y;
+        } else {
+            turned.width /= repeats.x;
+        }
         field = XPatternField::Make(request, turned);
         length = turned.height;
         across = turned.width;
@@ -405,77 +418,113 @@ class RandomGradation {
         // the same at every density, so each line inks exactly its own share.
         half = request.kind == XPatternRequest::kStipple ? (request.dot + 1) / 2 : 0;
         half = std::min(half, (length - 1) / 2);
-        window.resize(static_cast<size_t>(2 * half + 1) * across);
     }
 
     void Fill(XImage& image) {
-        std::vector<uint8_t> samples(static_cast<size_t>(across));
-        std::vector<uint64_t> pooled;
+        const int32_t block = BlockRows(across);
+        std::vector<uint8_t> samples(static_cast<size_t>(block) * across);
         std::vector<int64_t> histogram(kBins, 0);
-        int32_t first = 0;  // lines [first, last) are in the window
-        int32_t last = 0;
-        for (int32_t k = 0; k < length; ++k) {
-            const int32_t start = std::max(0, k - half);
-            const int32_t end = std::min(length, k + half + 1);
-            for (; first < start; ++first) Count(first, histogram, -1);
-            for (; last < end; ++last) {
-                field->Row(last, Line(last));
-                Count(last, histogram, 1);
-            }
-            double ink = 0;  // the window's ink in pixels
-            for (int32_t j = start; j < end; ++j) ink += DensityAt(request, j, length) / 100.0;
-            ink *= across;
-            const double density = DensityAt(request, k, length);
-            const uint64_t* line = Line(k);
+        for (int32_t start = 0; start < length; start += block) {
+            const int32_t end = std::min(length, start + block);
+            // The lines of the block and of the windows reaching beyond it.
+            first = std::max(0, start - half);
+            const int32_t last = std::min(length, end + half);
+            lines.resize(static_cast<size_t>(last - first) * across);
+            InParallel(last - first, [&](int32_t k) { field->Row(first + k, Line(first + k)); });
             if (request.grey) {
-                const GreyRamp ramp(histogram, field->EdgeStep());
-                const double t =
-                    density <= 0 ? 1e9
-                    : density >= 100
-                        ? -1e9
-                        : ramp.ThresholdFor(ink / static_cast<double>(Pixels(start, end)));
-                for (int32_t i = 0; i < across; ++i) {
-                    samples[i] = ramp.Sample(
-                        static_cast<double>(line[i] >> 32) / XPatternField::kValueScale, t);
+                // One value histogram slides along the window.
+                std::fill(histogram.begin(), histogram.end(), 0);
+                for (int32_t j = std::max(0, start - half); j < std::min(length, start + half);
+                     ++j) {
+                    Count(j, histogram, 1);
+                }
+                for (int32_t k = start; k < end; ++k) {
+                    if (k - half - 1 >= first) Count(k - half - 1, histogram, -1);
+                    if (k + half < last) Count(k + half, histogram, 1);
+                    GreyLine(k, histogram, &samples[static_cast<size_t>(k - start) * across]);
                 }
             } else {
-                const int64_t count = static_cast<int64_t>(ink + 0.5);
-                uint64_t threshold = ~uint64_t{0};
-                const bool none = count <= 0 || density <= 0;
-                const bool full = density >= 100 || count >= Pixels(start, end);
-                if (!none && !full) {
-                    pooled.clear();
-                    for (int32_t j = start; j < end; ++j) {
-                        pooled.insert(pooled.end(), Line(j), Line(j) + across);
-                    }
-                    std::nth_element(pooled.begin(), pooled.begin() + (count - 1), pooled.end(),
-                                     [](uint64_t a, uint64_t b) { return a > b; });
-                    threshold = pooled[static_cast<size_t>(count - 1)];
-                    // Pixels out of every dot's reach stay paper, even where
-                    // a few dots too few leave the window short of ink.
-                    threshold = std::max(threshold, uint64_t{1} << 32);
-                }
-                for (int32_t i = 0; i < across; ++i) {
-                    samples[i] = full || (!none && line[i] >= threshold) ? kInk : kPaper;
+                InParallel(end - start, [&](int32_t k) {
+                    BilevelLine(start + k, &samples[static_cast<size_t>(k) * across]);
+                });
+            }
+            const int32_t wide = horizontal ? image.Height() : image.Width();
+            for (int32_t k = start; k < end && !horizontal; ++k) {
+                const uint8_t* line = &samples[static_cast<size_t>(k - start) * across];
+                uint8_t* out = image.PixelAt(0, k);
+                for (int32_t i = 0; i < wide; i += across) {
+                    std::copy(line, line + std::min(across, wide - i), out + i);
                 }
             }
-            if (horizontal) {
-                for (int32_t i = 0; i < across; ++i) *image.PixelAt(k, i) = samples[i];
-            } else {
-                std::copy(samples.begin(), samples.end(), image.PixelAt(0, k));
+            // Across the block row by row, which keeps the writes close.
+            for (int32_t i = 0, b = 0; i < wide && horizontal;
+                 ++i, b = b + 1 == across ? 0 : b + 1) {
+                uint8_t* out = image.PixelAt(start, i);
+                for (int32_t k = start; k < end; ++k) {
+                    out[k - start] = samples[static_cast<size_t>(k - start) * across + b];
+                }
             }
-            ProgressStep();
+            for (int32_t k = start; k < end; ++k) ProgressStep();
         }
     }
 
   private:
-    uint64_t* Line(int32_t k) { return &window[static_cast<size_t>(k % (2 * half + 1)) * across]; }
-    int64_t Pixels(int32_t start, int32_t end) const {
-        return static_cast<int64_t>(end - start) * across;
+    const uint64_t* Line(int32_t k) const {
+        return &lines[static_cast<size_t>(k - first) * across];
     }
+    uint64_t* Line(int32_t k) { return &lines[static_cast<size_t>(k - first) * across]; }
+
+    // The window of line k: [start, end), and the ink it calls for in pixels.
+    double WindowInk(int32_t k, int32_t& start, int32_t& end) const {
+        start = std::max(0, k - half);
+        end = std::min(length, k + half + 1);
+        double ink = 0;
+        for (int32_t j = start; j < end; ++j) ink += DensityAt(request, j, length) / 100.0;
+        return ink * across;
+    }
+
+    void BilevelLine(int32_t k, uint8_t* out) const {
+        int32_t start;
+        int32_t end;
+        const int64_t count = static_cast<int64_t>(WindowInk(k, start, end) + 0.5);
+        const double density = DensityAt(request, k, length);
+        const int64_t pixels = static_cast<int64_t>(end - start) * across;
+        const bool none = count <= 0 || density <= 0;
+        const bool full = density >= 100 || count >= pixels;
+        uint64_t threshold = ~uint64_t{0};
+        if (!none && !full) {
+            std::vector<uint64_t> pooled(Line(start), Line(start) + pixels);
+            std::nth_element(pooled.begin(), pooled.begin() + (count - 1), pooled.end(),
+                             [](uint64_t a, uint64_t b) { return a > b; });
+            // Pixels out of every dot's reach stay paper, even where a few
+            // dots too few leave the window short of ink.
+            threshold = std::max(pooled[static_cast<size_t>(count - 1)], uint64_t{1} << 32);
+        }
+        const uint64_t* line = Line(k);
+        for (int32_t i = 0; i < across; ++i) {
+            out[i] = full || (!none && line[i] >= threshold) ? kInk : kPaper;
+        }
+    }
+
+    void GreyLine(int32_t k, const std::vector<int64_t>& histogram, uint8_t* out) const {
+        int32_t start;
+        int32_t end;
+        const double ink = WindowInk(k, start, end);
+        const double density = DensityAt(request, k, length);
+        const GreyRamp ramp(histogram, field->EdgeStep());
+        const double t = density <= 0 ? 1e9
+                         : density >= 100
+                             ? -1e9
+                             : ramp.ThresholdFor(ink / (static_cast<double>(end - start) * across));
+        const uint64_t* line = Line(k);
+        for (int32_t i = 0; i < across; ++i) {
+            out[i] =
+                ramp.Sample(static_cast<double>(line[i] >> 32) / XPatternField::kValueScale, t);
+        }
+    }
+
     // Adds (or takes away) a line of the window to the value histogram.
-    void Count(int32_t k, std::vector<int64_t>& histogram, int64_t sign) {
-        if (!request.grey) return;
+    void Count(int32_t k, std::vector<int64_t>& histogram, int64_t sign) const {
         const uint64_t* line = Line(k);
         for (int32_t i = 0; i < across; ++i) histogram[line[i] >> 48] += sign;
     }
@@ -483,10 +532,11 @@ class RandomGradation {
     const XPatternRequest& request;
     bool horizontal;
     std::unique_ptr<XPatternField> field;
-    int32_t length;  // lines along the gradient
-    int32_t across;  // pixels in each line
-    int32_t half;    // lines on either side in the window
-    std::vector<uint64_t> window;
+    int32_t length;               // lines along the gradient
+    int32_t across;               // pixels in each line
+    int32_t half;                 // lines on either side in the window
+    int32_t first = 0;            // the first line held
+    std::vector<uint64_t> lines;  // the priorities of the lines held
 };
 
 void RequireFine(const XPatternRequest& request) {
@@ -513,7 +563,7 @@ void XPatternGenerator::Generate(const XPatternRequest& request, XImage& tile,
     if (random && request.IsGradation()) {
         ProgressBegin(request.gradient == XPatternRequest::kHorizontal ? planned.width
                                                                        : planned.height);
-        RandomGradation(request, planned).Fill(image);
+        RandomGradation(request, planned, repeats).Fill(image);
         tile.Swap(image);
         report = planned;
         return;

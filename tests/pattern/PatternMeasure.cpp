@@ -286,14 +286,16 @@ double SpikeRatio(const XImage& tile, int32_t fromRing, int32_t toRing) {
     const int32_t w = tile.Width();
     const int32_t h = tile.Height();
     const std::vector<double> power = Power(tile);
-    const int32_t rings = std::min(std::min(w, h) / 2, toRing);
+    // Rings are whole cycles per tile along the shorter side.
+    const int32_t radius = std::min(w, h) / 2;
+    const int32_t rings = std::min(radius, toRing);
     std::vector<double> sum(static_cast<size_t>(rings), 0.0);
     std::vector<double> strongest(static_cast<size_t>(rings), 0.0);
     std::vector<int64_t> count(static_cast<size_t>(rings), 0);
     for (int32_t ky = 0; ky < h; ++ky) {
         for (int32_t kx = 0; kx < w; ++kx) {
-            const double fx = Signed(kx, w) * static_cast<double>(rings) / (w / 2);
-            const double fy = Signed(ky, h) * static_cast<double>(rings) / (h / 2);
+            const double fx = Signed(kx, w) * static_cast<double>(radius) / (w / 2);
+            const double fy = Signed(ky, h) * static_cast<double>(radius) / (h / 2);
             const int32_t ring = static_cast<int32_t>(std::lround(std::sqrt(fx * fx + fy * fy)));
             if (ring < fromRing || ring >= rings) continue;
             const double p = power[static_cast<size_t>(ky) * w + kx];

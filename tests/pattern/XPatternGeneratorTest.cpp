@@ -470,14 +470,14 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     cases.push_back({sand, 0xa650d922e939b89bull});
     XPatternRequest blue = Request(XPatternRequest::kDither, 60, 0, 33, 600);
     blue.matrix = XPatternRequest::kBlueNoise;
-    cases.push_back({blue, 0x1cb3ca45598df3d8ull});
+    cases.push_back({blue, 0x6d3210b77005b682ull});
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
     cases.push_back({stipple, 0xe0d08c52d14349f3ull});
     XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
     close.dot = 2;
-    cases.push_back({close, 0xfb0ad26efac2b3bbull});
+    cases.push_back({close, 0xc24cf2be80a9ed0dull});
     XPatternRequest grey = Request(XPatternRequest::kLines, 27.5, 30, 0, 600);
     grey.grey = true;
     grey.densityTo = 70;
@@ -714,9 +714,8 @@ TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
         // Rings near no frequency and near the highest aside.
         const double spike = measure::SpikeRatio(tile, 8, tile.Width() * 3 / 8);
         const double merged = measure::MergedShare(tile);
-        // A grid gives 100 and more; dots of one shape alone make rings
-        // uneven up to about 30 to 40.
-        EXPECT_LE(spike, 40.0);
+        // A grid gives 100 and more.
+        EXPECT_LE(spike, 30.0);
         EXPECT_LE(merged, c.merged);
     }
 }
