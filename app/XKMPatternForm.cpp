@@ -6,30 +6,23 @@
 #include <cstdlib>
 
 #include "app/XKMCommand.h"
+#include "app/XKMSettings.h"
 #include "framework/XError.h"
 #include "pattern/XPatternGenerator.h"
+#include "pattern/XPatternKinds.h"
 #include "tonefile/XResolution.h"
 
 namespace {
 
-struct KindEntry {
-    XPatternRequest::Kind kind;
-    int32_t expression;  // index in the expression list
-    bool lines, angle, shape, seed;
-};
+// The kind list holds the kinds in the order of their values.
+const char kCrossText[] = "交叉线";
 
-// In the order of the kind list: 网, 线, 砂目, ディザ, 点描.
-const KindEntry kKinds[XKMPatternForm::kKindCount] = {
-    {XPatternRequest::kScreen, 2, true, true, true, false},
-    {XPatternRequest::kLines, 5, true, true, false, false},
-    {XPatternRequest::kSand, 4, true, false, false, true},
-    {XPatternRequest::kDither, 6, false, false, false, false},
-    {XPatternRequest::kStipple, 7, false, false, false, true},
-};
-
-const char* const kShapes[XKMPatternForm::kShapeCount] = {"圆", "方", "椭圆"};
-const XPatternRequest::Shape kShapeValues[XKMPatternForm::kShapeCount] = {
-    XPatternRequest::kRound, XPatternRequest::kSquare, XPatternRequest::kEllipse};
+const char* const kShapes[XKMPatternForm::kShapeCount] = {"圆", "方", "椭圆", "方圆", "菱形"};
+const char* const kLineShapes[XKMPatternForm::kLineShapeCount] = {"直线", "波浪", "锯齿"};
+const char* const kMatrices[XKMPatternForm::kMatrixCount] = {"4x4", "8x8", "16x16", "蓝噪声"};
+const XPatternRequest::Matrix kMatrixValues[XKMPatternForm::kMatrixCount] = {
+    XPatternRequest::kBayer4, XPatternRequest::kBayer8, XPatternRequest::kBayer16,
+    XPatternRequest::kBlueNoise};
 const char* const kDirections[XKMPatternForm::kDirectionCount] = {"横", "纵"};
 
 // Field names in the refusal "请输入正确的%s。".
@@ -43,10 +36,19 @@ const FieldName kFieldNames[] = {
     {XKMPatternForm::kDensityFrom, "浓度"},  {XKMPatternForm::kDensityTo, "浓度"},
     {XKMPatternForm::kDirection, "方向"},    {XKMPatternForm::kLength, "长度"},
     {XKMPatternForm::kResolution, "分辨率"}, {XKMPatternForm::kSeed, "种子"},
+    {XKMPatternForm::kLineShape, "线形"},    {XKMPatternForm::kAmplitude, "振幅"},
+    {XKMPatternForm::kWavelength, "波长"},   {XKMPatternForm::kDot, "点径"},
+    {XKMPatternForm::kGrain, "粒度"},        {XKMPatternForm::kMatrix, "矩阵"},
 };
 
-const KindEntry& Kind(int32_t index) {
-    return kKinds[(index >= 0 && index < XKMPatternForm::kKindCount) ? index : 0];
+const XPatternKind& Kind(int32_t index) {
+    return XPatternKinds::Of(static_cast<XPatternRequest::Kind>(
+        (index >= 0 && index < XKMPatternForm::kKindCount) ? index : 0));
+}
+
+template <size_t N>
+const char* Entry(const char* const (&texts)[N], int32_t index) {
+    return texts[(index >= 0 && index < static_cast<int32_t>(N)) ? index : 0];
 }
 
 // The whole text as a number; surrounding blanks are allowed, nothing else.
@@ -102,7 +104,9 @@ bool XKMPatternFields::operator==(const XKMPatternFields& other) const {
            shape == other.shape && densityFrom == other.densityFrom &&
            densityTo == other.densityTo && gradation == other.gradation &&
            direction == other.direction && length == other.length && repeat == other.repeat &&
-           resolution == other.resolution && seed == other.seed;
+           resolution == other.resolution && seed == other.seed && lineShape == other.lineShape &&
+           amplitude == other.amplitude && wavelength == other.wavelength && dot == other.dot &&
+           grain == other.grain && matrix == other.matrix;
 }
 
 XPatternRequest::Kind XKMPatternForm::KindOf(int32_t index) {
@@ -113,16 +117,29 @@ int32_t XKMPatternForm::ExpressionOf(int32_t index) {
     return Kind(index).expression;
 }
 
+const char* XKMPatternForm::KindText(int32_t index) {
+    if (Kind(index).kind == XPatternRequest::kCross) return kCrossText;
+    return km::Expression(ExpressionOf(index)).text;
+}
+
 const char* XKMPatternForm::ShapeText(int32_t index) {
-    return kShapes[(index >= 0 && index < kShapeCount) ? index : 0];
+    return Entry(kShapes, index);
+}
+
+const char* XKMPatternForm::LineShapeText(int32_t index) {
+    return Entry(kLineShapes, index);
+}
+
+const char* XKMPatternForm::MatrixText(int32_t index) {
+    return Entry(kMatrices, index);
 }
 
 const char* XKMPatternForm::DirectionText(int32_t index) {
-    return kDirections[(index >= 0 && index < kDirectionCount) ? index : 0];
+    return Entry(kDirections, index);
 }
 
 bool XKMPatternForm::Applies(const XKMPatternFields& fields, int32_t field) {
-    const KindEntry& kind = Kind(fields.kind);
+    const XPatternKind& kind = Kind(fields.kind);
     switch (field) {
         case kLines:
             return kind.lines;
@@ -130,8 +147,19 @@ bool XKMPatternForm::Applies(const XKMPatternFields& fields, int32_t field) {
             return kind.angle;
         case kShape:
             return kind.shape;
+        case kLineShape:
+            return kind.lineShape;
+        case kAmplitude:
+        case kWavelength:
+            return kind.lineShape && fields.lineShape != 0;
         case kSeed:
             return kind.seed;
+        case kDot:
+            return kind.dot;
+        case kGrain:
+            return kind.grain;
+        case kMatrix:
+            return kind.matrix;
         case kDensityTo:
         case kDirection:
         case kLength:
@@ -150,7 +178,28 @@ int32_t XKMPatternForm::Read(const XKMPatternFields& fields, XPatternRequest& re
     if (Applies(fields, kAngle) && !ParseNumber(fields.angle, made.angle)) return kAngle;
     if (Applies(fields, kShape)) {
         if (fields.shape < 0 || fields.shape >= kShapeCount) return kShape;
-        made.shape = kShapeValues[fields.shape];
+        made.shape = static_cast<XPatternRequest::Shape>(fields.shape);
+    }
+    if (Applies(fields, kLineShape)) {
+        if (fields.lineShape < 0 || fields.lineShape >= kLineShapeCount) return kLineShape;
+        made.lineShape = static_cast<XPatternRequest::LineShape>(fields.lineShape);
+    }
+    if (Applies(fields, kAmplitude) && !ParseNumber(fields.amplitude, made.amplitude)) {
+        return kAmplitude;
+    }
+    if (Applies(fields, kWavelength) && !ParseNumber(fields.wavelength, made.wavelength)) {
+        return kWavelength;
+    }
+    if (Applies(fields, kDot) && !ParseInt(fields.dot, 1, XPatternRequest::kLargestDot, made.dot)) {
+        return kDot;
+    }
+    if (Applies(fields, kGrain) &&
+        !ParseInt(fields.grain, 0, XPatternRequest::kLargestDot, made.grain)) {
+        return kGrain;
+    }
+    if (Applies(fields, kMatrix)) {
+        if (fields.matrix < 0 || fields.matrix >= kMatrixCount) return kMatrix;
+        made.matrix = kMatrixValues[fields.matrix];
     }
     if (!ParseInt(fields.densityFrom, 0, 100, made.densityFrom)) return kDensityFrom;
     made.densityTo = made.densityFrom;
@@ -191,6 +240,18 @@ int32_t XKMPatternForm::Read(const XKMPatternFields& fields, XPatternRequest& re
             return kLength;
         case XPatternRequest::kBadResolution:
             return kResolution;
+        case XPatternRequest::kBadLineShape:
+            return kLineShape;
+        case XPatternRequest::kBadAmplitude:
+            return kAmplitude;
+        case XPatternRequest::kBadWavelength:
+            return kWavelength;
+        case XPatternRequest::kBadDot:
+            return kDot;
+        case XPatternRequest::kBadGrain:
+            return kGrain;
+        case XPatternRequest::kBadMatrix:
+            return kMatrix;
         default:
             return kKind;
     }
@@ -224,6 +285,7 @@ void XKMPatternForm::ReportLine(const XPatternRequest& request, const XPatternRe
     switch (request.kind) {
         case XPatternRequest::kScreen:
         case XPatternRequest::kLines:
+        case XPatternRequest::kCross:
             std::snprintf(line, sizeof line, "%.1f线 %.2f度 %dx%d像素%s", report.lines,
                           report.angle, width, height, report.withinTolerance ? "" : " (误差较大)");
             break;

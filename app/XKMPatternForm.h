@@ -13,7 +13,7 @@ struct XKMPatternFields {
     int32_t kind = 0;  // index in the kind list (see XKMPatternForm::KindOf)
     XString lines = "60";
     XString angle = "45";
-    int32_t shape = 0;  // 圆, 方, 椭圆
+    int32_t shape = 0;  // 圆, 方, 椭圆, 方圆, 菱形 (the dot shapes by their values)
     XString densityFrom = "50";
     XString densityTo = "50";
     bool gradation = false;
@@ -22,6 +22,12 @@ struct XKMPatternFields {
     bool repeat = false;
     XString resolution = "600";
     XString seed = "1";
+    int32_t lineShape = 0;       // 直线, 波浪, 锯齿
+    XString amplitude = "0.33";  // line pitches
+    XString wavelength = "4";    // line pitches
+    XString dot = "4";           // stipple dot diameter, pixels
+    XString grain = "0";         // sand grain, pixels; 0 takes it from the line count
+    int32_t matrix = 1;          // 4x4, 8x8, 16x16, 蓝噪声
 
     bool operator==(const XKMPatternFields& other) const;
     bool operator!=(const XKMPatternFields& other) const { return !(*this == other); }
@@ -49,10 +55,18 @@ class XKMPatternForm {
         kSeed = 3012,
         kPreview = 3013,  // where the tile is shown
         kReport = 3014,   // what the request makes
+        kLineShape = 3015,
+        kAmplitude = 3016,
+        kWavelength = 3017,
+        kDot = 3018,
+        kGrain = 3019,
+        kMatrix = 3020,
     };
 
-    static constexpr int32_t kKindCount = 5;
-    static constexpr int32_t kShapeCount = 3;
+    static constexpr int32_t kKindCount = 6;
+    static constexpr int32_t kShapeCount = 5;
+    static constexpr int32_t kLineShapeCount = 3;
+    static constexpr int32_t kMatrixCount = 4;
     static constexpr int32_t kDirectionCount = 2;
     // The most bytes each edit takes.
     static constexpr int32_t kLinesLimit = 5;
@@ -61,14 +75,21 @@ class XKMPatternForm {
     static constexpr int32_t kLengthLimit = 5;
     static constexpr int32_t kResolutionLimit = 5;
     static constexpr int32_t kSeedLimit = 10;
+    static constexpr int32_t kWaveLimit = 5;
+    static constexpr int32_t kDotLimit = 3;
 
     // The generator's kind for an entry of the kind list.
     static XPatternRequest::Kind KindOf(int32_t index);
-    // The entry of the main window's expression list that names the kind;
-    // the kind list shows those texts.
+    // The entry of the main window's expression list that describes the
+    // kind.
     static int32_t ExpressionOf(int32_t index);
-    // The texts of the shape and direction lists.
+    // The texts of the kind list: the expression list's text of each kind,
+    // and 交叉线 for crossed lines.
+    static const char* KindText(int32_t index);
+    // The texts of the shape, line shape, matrix and direction lists.
     static const char* ShapeText(int32_t index);
+    static const char* LineShapeText(int32_t index);
+    static const char* MatrixText(int32_t index);
     static const char* DirectionText(int32_t index);
 
     // Whether the field means something with these values; the dialog

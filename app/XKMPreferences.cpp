@@ -27,7 +27,10 @@ const int32_t kNumberPayload = 4;
 
 // The pattern dialog's values, in the order they are stored: each as a text
 // (a byte count and the bytes), list indices and checks as decimal numbers.
-// A file cut short keeps the defaults for the values it does not reach.
+// A file cut short keeps the defaults for the values it does not reach, so
+// files from before the line shape and the later values load as they were.
+// The dot shape is kept by its value, which the first three shapes (圆, 方,
+// 椭圆) have always had.
 class PatternValues {
   public:
     explicit PatternValues(XKMPatternFields& fields) : fields(fields) {}
@@ -46,6 +49,12 @@ class PatternValues {
         visit(fields.repeat);
         visit(fields.resolution);
         visit(fields.seed);
+        visit(fields.lineShape);
+        visit(fields.amplitude);
+        visit(fields.wavelength);
+        visit(fields.dot);
+        visit(fields.grain);
+        visit(fields.matrix);
     }
 
   private:

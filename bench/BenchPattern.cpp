@@ -1,12 +1,13 @@
 // kelpmill-bench pattern: generating a tone tile against writing it.
 //
 // Generates a dot screen tile of about 4096 x 4096 pixels (85 lines at 15
-// degrees, 1200 dpi, repeated up to that size) and a screen gradation of the
-// same size, and writes each tile as the tone image item of a tone data file
-// into a stream that only counts bytes, in the same run. Prints both times,
-// the memory a fresh process takes to generate each tile beyond the tile
-// itself (Linux), and ends with "pattern ratio: X.XX", the worse of the two
-// time ratios (goal: at most 1).
+// degrees, 1200 dpi, repeated up to that size), a screen gradation, a grain
+// tile and a stipple tile (4-pixel dots at 30 %) of the same size, and writes
+// each tile as the tone image item of a tone data file into a stream that
+// only counts bytes, in the same run. Prints the times, the memory a fresh
+// process takes to generate each tile beyond the tile itself (Linux), and
+// ends with "pattern ratio: X.XX", the worst of the time ratios (goal: at
+// most 1).
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -116,21 +117,41 @@ XPatternRequest Gradation() {
     return gradation;
 }
 
+XPatternRequest Random(XPatternRequest::Kind kind) {
+    XPatternRequest random;
+    random.kind = kind;
+    random.lines = 100;
+    random.dot = 4;
+    random.SetDensity(30);
+    random.minSize = kSide;
+    random.maxSize = kSide;
+    return random;
+}
+
+// The request a name stands for.
+XPatternRequest Named(const char* name) {
+    if (std::strcmp(name, "screen") == 0) return Screen();
+    if (std::strcmp(name, "sand") == 0) return Random(XPatternRequest::kSand);
+    if (std::strcmp(name, "stipple") == 0) return Random(XPatternRequest::kStipple);
+    return Gradation();
+}
+
 int RunPattern(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) {
         // One generation in a fresh process; prints its peak growth.
         const long before = BenchPeakKilobytes();
         XImage tile;
         XPatternReport report;
-        XPatternGenerator::Generate(std::strcmp(argv[2], "screen") == 0 ? Screen() : Gradation(),
-                                    tile, report);
+        XPatternGenerator::Generate(Named(argv[2]), tile, report);
         std::printf("%ld\n", BenchPeakKilobytes() - before);
         return 0;
     }
     std::printf("best of %d runs\n", kRuns);
-    const double screenRatio = Measure("screen", Screen());
-    const double gradationRatio = Measure("gradation", Gradation());
-    std::printf("pattern ratio: %.2f\n", std::max(screenRatio, gradationRatio));
+    double worst = 0;
+    for (const char* name : {"screen", "gradation", "sand", "stipple"}) {
+        worst = std::max(worst, Measure(name, Named(name)));
+    }
+    std::printf("pattern ratio: %.2f\n", worst);
     return 0;
 }
 

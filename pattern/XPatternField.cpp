@@ -5,6 +5,8 @@
 
 #include "pattern/XPatternLattice.h"
 #include "pattern/XPatternRandom.h"
+#include "pattern/XPatternStipple.h"
+#include "pattern/XScreenBalance.h"
 
 namespace {
 
@@ -21,8 +23,14 @@ int64_t Wrap(int64_t value, int64_t modulus) {
 // the same value.
 class ScreenField : public XPatternField {
   public:
-    ScreenField(int32_t width, int32_t along, int32_t across, XPatternRequest::Shape shape)
-        : modulus(2 * static_cast<int64_t>(width)), along(along), across(across), shape(shape) {
+    // The spot functions: the dot shapes of a screen, and the cross of two
+    // line screens at right angles.
+    enum Spot : int32_t { kRound, kEuclidean, kSquare, kDiamond, kEllipse, kCross };
+
+    // A balanced field inks every cell alike (see XScreenBalance); else
+    // pixels ink by their spot value alone, as grey edges need.
+    ScreenField(int32_t width, int32_t along, int32_t across, Spot spot, bool balanced)
+        : modulus(2 * static_cast<int64_t>(width)), along(along), across(across), spot(spot) {
         coordinate.resize(static_cast<size_t>(modulus));
         // The cell runs from -1 to 1 along each axis, the dot's centre at 0.
         for (int64_t k = 0; k < modulus; ++k) {
@@ -31,9 +39,29 @@ class ScreenField : public XPatternField {
         const double periods =
             std::sqrt(static_cast<double>(along) * along + static_cast<double>(across) * across);
         pitch = width / periods;
+        if (balanced && static_cast<int64_t>(width) * width <= XScreenBalance::kLargestTile) {
+            const size_t side = static_cast<size_t>(width);
+            order.resize(side * side);
+            for (int32_t y = 0; y < width; ++y) SpotRow(y, &order[static_cast<size_t>(y) * side]);
+            XScreenBalance::Balance(width, along, across, order);
+        }
     }
 
     void Row(int32_t y, uint64_t* priorities) const override {
+        if (order.empty()) {
+            SpotRow(y, priorities);
+            return;
+        }
+        const size_t width = static_cast<size_t>(modulus / 2);
+        std::copy_n(&order[static_cast<size_t>(y) * width], width, priorities);
+    }
+
+    double EdgeStep() const override {
+        return (spot == kSquare || spot == kCross ? 2.0 : 1.5) / pitch;
+    }
+
+  private:
+    void SpotRow(int32_t y, uint64_t* priorities) const {
         const int64_t row = 2 * static_cast<int64_t>(y) + 1;
         int64_t a = Wrap(along + row * across, modulus);
         int64_t b = Wrap(across - row * along, modulus);
@@ -44,7 +72,7 @@ class ScreenField : public XPatternField {
             const double u = coordinate[static_cast<size_t>(a)];
             const double v = coordinate[static_cast<size_t>(b)];
             const uint32_t key = static_cast<uint32_t>(a * modulus + b);
-            priorities[x] = Value(Spot(u, v)) | key;
+            priorities[x] = Value(SpotValue(u, v)) | key;
             a += stepA;
             if (a >= modulus) a -= modulus;
             b += stepB;
@@ -52,74 +80,149 @@ class ScreenField : public XPatternField {
         }
     }
 
-    double EdgeStep() const override {
-        return (shape == XPatternRequest::kSquare ? 2.0 : 1.5) / pitch;
-    }
-
-  private:
     // The spot function, 0 to 1, highest at the dot's centre.
-    double Spot(double u, double v) const {
+    double SpotValue(double u, double v) const {
         const double au = std::fabs(u);
         const double av = std::fabs(v);
-        switch (shape) {
-            case XPatternRequest::kSquare:
+        switch (spot) {
+            case kSquare:
                 return 1.0 - std::max(au, av);
-            case XPatternRequest::kEllipse:
+            case kDiamond:
+                return 1.0 - (au + av) / 2.0;
+            case kEllipse:
                 // Wider along the screen direction, so dots join into chains
                 // along it before they join across it.
                 return 1.0 - (0.6 * u * u + v * v) / 1.6;
-            case XPatternRequest::kRound:
-            default:
+            case kCross:
+                // Lines through the dots' centres along and across.
+                return 1.0 - std::min(au, av);
+            case kEuclidean:
                 // Round dots inside the diamond, round holes outside it: the
                 // dots meet at their corners at half ink.
                 if (au + av <= 1.0) return (2.0 - (u * u + v * v)) / 2.0;
                 return ((au - 1.0) * (au - 1.0) + (av - 1.0) * (av - 1.0)) / 2.0;
+            case kRound:
+            default:
+                // Circles, apart until they touch at the cell's edges; the
+                // corners fill last.
+                return 1.0 - (u * u + v * v) / 2.0;
         }
     }
 
     int64_t modulus;
     int32_t along;
     int32_t across;
-    XPatternRequest::Shape shape;
+    Spot spot;
     double pitch;
     std::vector<double> coordinate;
+    std::vector<uint64_t> order;  // the balanced priorities, row by row
 };
 
 // Parallel lines: the phase across the lines in doubled coordinates,
-// ((2x+1) i H + (2y+1) j W) modulo 2 W H, is a whole number.
+// ((2x+1) i H + (2y+1) j W) modulo 2 W H, is a whole number. Waving lines
+// shift that phase by a wave whose own phase along the lines is a whole
+// number the same way, so the tile stays seamless.
 class LinesField : public XPatternField {
   public:
-    LinesField(int32_t width, int32_t height, int32_t along, int32_t across)
+    LinesField(const XPatternRequest& request, int32_t width, int32_t height, int32_t along,
+               int32_t across)
         : width(width),
           area(static_cast<int64_t>(width) * height),
           stepX(2 * static_cast<int64_t>(along) * height),
-          stepY(static_cast<int64_t>(across) * width) {
+          stepY(static_cast<int64_t>(across) * width),
+          shape(request.lineShape),
+          amplitude(2.0 * request.amplitude),
+          alongStepX(-2 * static_cast<int64_t>(across) * width),
+          alongStepY(static_cast<int64_t>(along) * height) {
         const double fx = static_cast<double>(along) / width;
         const double fy = static_cast<double>(across) / height;
         pitch = 1.0 / std::sqrt(fx * fx + fy * fy);
+        if (shape != XPatternRequest::kStraight) {
+            int32_t waveX, waveY;
+            XPatternLattice::WaveSteps(request, width, height, along, across, waveX, waveY);
+            waveStepX = 2 * static_cast<int64_t>(waveX) * height;
+            waveStepY = static_cast<int64_t>(waveY) * width;
+        }
+        // Straight lines of a flat tone ink every line alike. Grey edges
+        // keep the distance, and so does a gradation, whose every position
+        // along the gradient inks its own share of the pixels across it.
+        if (shape == XPatternRequest::kStraight && !request.grey && !request.IsGradation() &&
+            static_cast<int64_t>(width) * height <= XScreenBalance::kLargestTile) {
+            order.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            for (int32_t y = 0; y < height; ++y) {
+                DistanceRow(y, &order[static_cast<size_t>(y) * static_cast<size_t>(width)]);
+            }
+            XScreenBalance::BalanceLines(width, height, along, across, order);
+        }
     }
 
     void Row(int32_t y, uint64_t* priorities) const override {
-        const int64_t modulus = 2 * area;
-        int64_t phase = Wrap(stepX / 2 + (2 * static_cast<int64_t>(y) + 1) * stepY, modulus);
-        const int64_t step = Wrap(stepX, modulus);
-        const double scale = static_cast<double>(area);
-        for (int32_t x = 0; x < width; ++x) {
-            const double u = static_cast<double>(phase) / scale - 1.0;
-            priorities[x] = Value(1.0 - std::fabs(u)) | static_cast<uint32_t>(phase);
-            phase += step;
-            if (phase >= modulus) phase -= modulus;
+        if (order.empty()) {
+            DistanceRow(y, priorities);
+            return;
         }
+        std::copy_n(&order[static_cast<size_t>(y) * static_cast<size_t>(width)],
+                    static_cast<size_t>(width), priorities);
     }
 
     double EdgeStep() const override { return 2.0 / pitch; }
 
   private:
+    // The priorities by the distance from the line's centre.
+    void DistanceRow(int32_t y, uint64_t* priorities) const {
+        const int64_t modulus = 2 * area;
+        const int64_t row = 2 * static_cast<int64_t>(y) + 1;
+        int64_t phase = Wrap(stepX / 2 + row * stepY, modulus);
+        int64_t wave = Wrap(waveStepX / 2 + row * waveStepY, modulus);
+        const int64_t step = Wrap(stepX, modulus);
+        const int64_t waveStep = Wrap(waveStepX, modulus);
+        const double scale = static_cast<double>(area);
+        // The position along the lines, in doubled coordinates.
+        uint64_t along = static_cast<uint64_t>(alongStepY * row + alongStepX / 2);
+        const uint64_t alongStep = static_cast<uint64_t>(alongStepX);
+        for (int32_t x = 0; x < width; ++x) {
+            double u = static_cast<double>(phase) / scale - 1.0;
+            if (shape != XPatternRequest::kStraight) {
+                u -= amplitude * Sway(static_cast<double>(wave) / scale - 1.0);
+                // Back into one period, -1 to 1.
+                u -= 2.0 * std::floor((u + 1.0) / 2.0);
+            }
+            priorities[x] = Value(1.0 - std::fabs(u)) | Spread(along);
+            phase += step;
+            if (phase >= modulus) phase -= modulus;
+            along += alongStep;
+            wave += waveStep;
+            if (wave >= modulus) wave -= modulus;
+        }
+    }
+
+    // Pixels at the same distance from their line ink in the order of their
+    // position along it times the golden ratio (wrapping), which spreads the
+    // pixels of a part-inked row of pixels evenly along every line.
+    static uint32_t Spread(uint64_t along) {
+        return static_cast<uint32_t>((along * 0x9E3779B97F4A7C15ull) >> 32);
+    }
+
+    // The sideways shift, -1 to 1, at a phase t from -1 to 1 along a wave:
+    // a parabola for each half wave (close to a sine, and the same on every
+    // platform), or straight strokes.
+    double Sway(double t) const {
+        if (shape == XPatternRequest::kZigzag) return 2.0 * std::fabs(t) - 1.0;
+        return 4.0 * t * (1.0 - std::fabs(t));
+    }
+
     int32_t width;
     int64_t area;
     int64_t stepX;  // twice the phase step per pixel to the right
     int64_t stepY;  // the phase step per doubled row
+    int64_t waveStepX = 0;
+    int64_t waveStepY = 0;
+    XPatternRequest::LineShape shape;
+    double amplitude;    // in half periods of the phase
+    int64_t alongStepX;  // twice the step along the lines per pixel to the right
+    int64_t alongStepY;  // the step along the lines per doubled row
     double pitch;
+    std::vector<uint64_t> order;  // the balanced priorities, row by row
 };
 
 // Grain: value noise on the torus, a random number at every corner of a grid
@@ -217,106 +320,37 @@ class DitherField : public XPatternField {
     std::vector<int32_t> spread;
 };
 
-// Stipple: dots around seeds spread over a jittered grid on the torus; the
-// value falls with the distance to the nearest seed, so ink grows as round
-// dots around them.
-class StippleField : public XPatternField {
-  public:
-    StippleField(int32_t width, int32_t height, int32_t dot, int32_t density, uint64_t seed)
-        : width(width), height(height), seed(seed) {
-        const double kPi = 3.14159265358979323846;
-        const double dotArea = kPi * dot * dot / 4.0;
-        // One seed per sixteen pixels at most keeps the seeds' memory within
-        // a byte per pixel; denser dots merge into one another anyway.
-        const double pixels = static_cast<double>(width) * height;
-        const double wanted =
-            std::min(std::max(1.0, std::floor(density / 100.0 * pixels / dotArea + 0.5)),
-                     std::max(1.0, pixels / 16.0));
-        columns = std::max<int32_t>(
-            1, static_cast<int32_t>(std::lround(std::sqrt(wanted * width / height))));
-        rows = std::max<int32_t>(1, static_cast<int32_t>(std::lround(wanted / columns)));
-        cellWidth = static_cast<double>(width) / columns;
-        cellHeight = static_cast<double>(height) / rows;
-        XPatternRandom random(seed);
-        seeds.resize(static_cast<size_t>(columns) * rows);
-        for (int32_t r = 0; r < rows; ++r) {
-            for (int32_t c = 0; c < columns; ++c) {
-                // Each seed keeps away from its cell's edges, so neighbours
-                // never sit on top of each other.
-                const double sx = (c + 0.15 + 0.7 * random.NextUnit()) * cellWidth;
-                const double sy = (r + 0.15 + 0.7 * random.NextUnit()) * cellHeight;
-                seeds[static_cast<size_t>(r) * columns + c] = {sx, sy};
-            }
-        }
-        farthest = 4.0 * (cellWidth * cellWidth + cellHeight * cellHeight);
-        edge = dot / farthest;
-    }
-
-    void Row(int32_t y, uint64_t* priorities) const override {
-        const double py = y + 0.5;
-        const int32_t row = static_cast<int32_t>(static_cast<int64_t>(y) * rows / height);
-        const int32_t reach = 2;
-        for (int32_t x = 0; x < width; ++x) {
-            const double px = x + 0.5;
-            const int32_t column = static_cast<int32_t>(static_cast<int64_t>(x) * columns / width);
-            double nearest = farthest;
-            for (int32_t dr = -reach; dr <= reach; ++dr) {
-                const int32_t r = static_cast<int32_t>(Wrap(row + dr, rows));
-                for (int32_t dc = -reach; dc <= reach; ++dc) {
-                    const int32_t c = static_cast<int32_t>(Wrap(column + dc, columns));
-                    const Seed& s = seeds[static_cast<size_t>(r) * columns + c];
-                    double dx = std::fabs(px - s.x);
-                    double dy = std::fabs(py - s.y);
-                    dx = std::min(dx, width - dx);
-                    dy = std::min(dy, height - dy);
-                    nearest = std::min(nearest, dx * dx + dy * dy);
-                }
-            }
-            priorities[x] = Value(1.0 - nearest / farthest) | XPatternRandom::PixelHash(seed, x, y);
-        }
-    }
-
-    double EdgeStep() const override { return edge; }
-
-  private:
-    struct Seed {
-        double x;
-        double y;
-    };
-    int32_t width;
-    int32_t height;
-    uint64_t seed;
-    int32_t columns;
-    int32_t rows;
-    double cellWidth;
-    double cellHeight;
-    double farthest;
-    double edge;
-    std::vector<Seed> seeds;
-};
-
 }  // namespace
 
 std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& request,
                                                    const XPatternReport& report) {
     switch (request.kind) {
         case XPatternRequest::kScreen:
+        case XPatternRequest::kCross: {
+            // The spot of each dot shape, by the shape's value.
+            static const ScreenField::Spot kSpots[] = {
+                ScreenField::kRound, ScreenField::kSquare, ScreenField::kEllipse,
+                ScreenField::kEuclidean, ScreenField::kDiamond};
+            const ScreenField::Spot spot = request.kind == XPatternRequest::kCross
+                                               ? ScreenField::kCross
+                                               : kSpots[request.shape];
             return std::unique_ptr<XPatternField>(new ScreenField(
-                report.width, report.periodsAlong, report.periodsAcross, request.shape));
+                report.width, report.periodsAlong, report.periodsAcross, spot, !request.grey));
+        }
         case XPatternRequest::kLines:
             return std::unique_ptr<XPatternField>(new LinesField(
-                report.width, report.height, report.periodsAlong, report.periodsAcross));
+                request, report.width, report.height, report.periodsAlong, report.periodsAcross));
         case XPatternRequest::kSand:
             return std::unique_ptr<XPatternField>(new SandField(
-                report.width, report.height, request.resolution / request.lines, request.seed));
+                report.width, report.height,
+                request.grain > 0 ? request.grain : request.resolution / request.lines,
+                request.seed));
         case XPatternRequest::kDither:
             return std::unique_ptr<XPatternField>(new DitherField(report.width, request.matrix));
         case XPatternRequest::kStipple:
-        default: {
-            const int32_t density = (request.densityFrom + request.densityTo + 1) / 2;
+        default:
             return std::unique_ptr<XPatternField>(
-                new StippleField(report.width, report.height, request.dot, density, request.seed));
-        }
+                new XPatternStipple(request, report.width, report.height));
     }
 }
 
@@ -342,22 +376,37 @@ std::vector<int32_t> XDitherMatrix::Bayer(int32_t side) {
 
 namespace {
 
+// e^-x for x >= 0 from additions, multiplications and divisions only, so
+// every platform computes the same number: the series of e^-(x / 1024),
+// squared ten times.
+double FallingExp(double x) {
+    const double small = x / 1024.0;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int32_t k = 1; k <= 8; ++k) {
+        term *= -small / k;
+        sum += term;
+    }
+    for (int32_t k = 0; k < 10; ++k) sum *= sum;
+    return sum;
+}
+
 // Void and cluster (after Ulichney) on a kBlueSide torus. The energy of a
-// pixel is the sum of a bell-shaped kernel over the ink pixels; the kernel
-// is a rational function, so every platform computes the same numbers.
+// pixel is the sum of a Gaussian kernel (sigma 1.9 pixels) over the ink
+// pixels, cut where it has fallen below a millionth.
 class VoidAndCluster {
   public:
     static constexpr int32_t kSide = XDitherMatrix::kBlueSide;
     static constexpr int32_t kCount = kSide * kSide;
+    static constexpr int32_t kReach = 10;
+    static constexpr int32_t kSpan = 2 * kReach + 1;
 
-    VoidAndCluster() : kernel(kCount), energy(kCount, 0.0), ink(kCount, 0) {
-        const double sigma2 = 2.0 * 1.9 * 1.9;
-        for (int32_t dy = 0; dy < kSide; ++dy) {
-            for (int32_t dx = 0; dx < kSide; ++dx) {
-                const int32_t ex = std::min(dx, kSide - dx);
-                const int32_t ey = std::min(dy, kSide - dy);
-                const double e = (ex * ex + ey * ey) / sigma2;
-                kernel[dy * kSide + dx] = 1.0 / (1.0 + e + e * e / 2.0 + e * e * e / 6.0);
+    VoidAndCluster() : kernel(kSpan * kSpan), energy(kCount, 0.0), ink(kCount, 0) {
+        const double twoSigma2 = 2.0 * 1.9 * 1.9;
+        for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+            for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+                kernel[(dy + kReach) * kSpan + dx + kReach] =
+                    FallingExp((dx * dx + dy * dy) / twoSigma2);
             }
         }
     }
@@ -367,11 +416,11 @@ class VoidAndCluster {
         const double sign = on ? 1.0 : -1.0;
         const int32_t px = p % kSide;
         const int32_t py = p / kSide;
-        for (int32_t y = 0; y < kSide; ++y) {
-            const int32_t dy = (y - py + kSide) % kSide;
-            for (int32_t x = 0; x < kSide; ++x) {
-                const int32_t dx = (x - px + kSide) % kSide;
-                energy[y * kSide + x] += sign * kernel[dy * kSide + dx];
+        for (int32_t dy = -kReach; dy <= kReach; ++dy) {
+            const int32_t y = (py + dy + kSide) % kSide;
+            for (int32_t dx = -kReach; dx <= kReach; ++dx) {
+                const int32_t x = (px + dx + kSide) % kSide;
+                energy[y * kSide + x] += sign * kernel[(dy + kReach) * kSpan + dx + kReach];
             }
         }
     }

@@ -45,5 +45,5 @@ class XDitherMatrix {
     // A blue-noise matrix of kBlueSide by kBlueSide made by void and cluster
     // on the torus; the same ranks on every platform.
     static const std::vector<int32_t>& BlueNoise();
-    static constexpr int32_t kBlueSide = 64;
+    static constexpr int32_t kBlueSide = 128;
 };

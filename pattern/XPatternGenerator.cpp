@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/XError.h"
 #include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/XPatternField.h"
+#include "pattern/XPatternKinds.h"
 #include "pattern/XPatternLattice.h"
 #include "pattern/XPatternRandom.h"
 
@@ -24,11 +27,46 @@ const size_t kGatherLimit = size_t{1} << 18;
 const uint64_t kGradationSeed = 0x6772616469656E74ull;
 const int32_t kSpreadSide = 16;
 
+// Runs work(k) for k in [0, count) on several threads at once (every k
+// once, in no particular order) and passes on the first failure.
+template <class Work>
+void InParallel(int32_t count, Work work) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int32_t parts =
+        std::min<int32_t>(static_cast<int32_t>(std::min(std::max(cores, 1u), 8u)), count);
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(std::max(parts, 1)));
+    auto run = [&](int32_t part) {
+        try {
+            for (int32_t k = part; k < count; k += parts) work(k);
+        } catch (...) {
+            failures[static_cast<size_t>(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int32_t part = 1; part < parts; ++part) helpers.emplace_back(run, part);
+    if (parts > 0) run(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
+// A block of rows holds at least this many rows and this many pixels, so
+// that starting threads costs little against the work they share.
+const int32_t kBlockRows = 8;
+const int32_t kBlockPixels = 1 << 18;
+
+int32_t BlockRows(int32_t width) {
+    return std::max<int32_t>(kBlockRows, kBlockPixels / std::max(width, 1));
+}
+
 // The passes over the tile. A tile that repeats a smaller one computes the
 // priorities of the smaller one only: counting passes visit each of its
 // rows once with the number of times it repeats as weight, drawing passes
 // visit every row of the whole tile with the priorities of its row in the
-// smaller one.
+// smaller one. The priorities of a block of rows are computed by several
+// threads at once; the visits run in row order on the calling thread, so
+// the result does not depend on the number of threads.
 class Passes {
   public:
     Passes(const XPatternField& field, int32_t width, int32_t height,
@@ -38,15 +76,19 @@ class Passes {
           baseHeight(height / repeats.y),
           height(height),
           weight(static_cast<int64_t>(repeats.x) * repeats.y),
-          row(static_cast<size_t>(baseWidth)) {}
+          block(BlockRows(baseWidth)),
+          rows(static_cast<size_t>(baseWidth) * block) {}
 
     // visit(base row, priorities, weight) for each row of the smaller tile.
     template <class Visit>
     void Count(Visit visit) {
-        for (int32_t y = 0; y < baseHeight; ++y) {
-            field.Row(y, row.data());
-            visit(y, row.data(), weight);
-            ProgressStep();
+        for (int32_t y = 0; y < baseHeight; y += block) {
+            const int32_t count = std::min(block, baseHeight - y);
+            Compute(y, count);
+            for (int32_t k = 0; k < count; ++k) {
+                visit(y + k, Block(k), weight);
+                ProgressStep();
+            }
         }
     }
 
@@ -54,27 +96,34 @@ class Passes {
     // whole tile.
     template <class Visit>
     void Draw(Visit visit) {
-        int32_t computed = -1;
-        for (int32_t y = 0; y < height; ++y) {
-            const int32_t base = y % baseHeight;
-            if (base != computed) {
-                field.Row(base, row.data());
-                computed = base;
+        for (int32_t y = 0; y < height; y += block) {
+            const int32_t count = std::min(block, height - y);
+            Compute(y, count);
+            for (int32_t k = 0; k < count; ++k) {
+                visit(y + k, Block(k));
+                ProgressStep();
             }
-            visit(y, row.data());
-            ProgressStep();
         }
     }
 
     int32_t BaseWidth() const { return baseWidth; }
 
   private:
+    uint64_t* Block(int32_t k) { return &rows[static_cast<size_t>(k) * baseWidth]; }
+
+    // The priorities of the tile's rows [y, y + count) (rows of the smaller
+    // tile, repeated down) into the block.
+    void Compute(int32_t y, int32_t count) {
+        InParallel(count, [&](int32_t k) { field.Row((y + k) % baseHeight, Block(k)); });
+    }
+
     const XPatternField& field;
     int32_t baseWidth;
     int32_t baseHeight;
     int32_t height;
     int64_t weight;
-    std::vector<uint64_t> row;
+    int32_t block;  // rows computed at a time
+    std::vector<uint64_t> rows;
 };
 
 // The ink threshold of a flat bilevel tone: every pixel of priority above
@@ -93,11 +142,23 @@ Threshold Select(Passes& passes, int64_t count) {
     uint64_t mask = 0;
     int64_t need = count;
     std::vector<int64_t> histogram(kBins);
+    // The bits of each bin's next sixteen that all its pixels have set, and
+    // those that any has: when they agree, the next narrowing needs no pass.
+    std::vector<uint16_t> all(kBins);
+    std::vector<uint16_t> any(kBins);
     for (int shift = 48;; shift -= 16) {
         std::fill(histogram.begin(), histogram.end(), 0);
+        std::fill(all.begin(), all.end(), 0xFFFF);
+        std::fill(any.begin(), any.end(), 0);
+        const int next = std::max(shift - 16, 0);
         passes.Count([&](int32_t, const uint64_t* p, int64_t weight) {
             for (int32_t x = 0; x < width; ++x) {
-                if ((p[x] & mask) == prefix) histogram[(p[x] >> shift) & 0xFFFF] += weight;
+                if ((p[x] & mask) != prefix) continue;
+                const size_t b = (p[x] >> shift) & 0xFFFF;
+                const uint16_t low = static_cast<uint16_t>(p[x] >> next);
+                histogram[b] += weight;
+                all[b] &= low;
+                any[b] |= low;
             }
         });
         int32_t bin = kBins - 1;
@@ -105,6 +166,11 @@ Threshold Select(Passes& passes, int64_t count) {
         prefix |= static_cast<uint64_t>(bin) << shift;
         mask |= uint64_t{0xFFFF} << shift;
         const int64_t candidates = histogram[bin];
+        if (shift > 0 && all[bin] == any[bin]) {
+            shift -= 16;
+            prefix |= static_cast<uint64_t>(all[bin]) << shift;
+            mask |= uint64_t{0xFFFF} << shift;
+        }
         if (shift == 0) return Threshold{prefix, need, candidates};
         if (static_cast<uint64_t>(candidates) > kGatherLimit) continue;
 
@@ -326,71 +392,152 @@ void FillGrey(Passes& passes, XImage& image, const XPatternRequest& request, dou
     });
 }
 
-// A gradation of grain or stipple: its random texture has no lattice to
-// keep, so every row across the gradient (every column of a horizontal
-// gradation) inks exactly its own share, ranked by its own priorities. The
-// field of a horizontal gradation is made with width and height exchanged,
-// so its rows are the tile's columns.
-void FillRandomGradation(const XPatternRequest& request, const XPatternReport& planned,
-                         XImage& image) {
-    const bool horizontal = request.gradient == XPatternRequest::kHorizontal;
-    XPatternReport turned = planned;
-    if (horizontal) std::swap(turned.width, turned.height);
-    const std::unique_ptr<XPatternField> field = XPatternField::Make(request, turned);
-    const int32_t length = turned.height;  // lines along the gradient
-    const int32_t across = turned.width;   // pixels in each line
-    const double edge = field->EdgeStep();
-    std::vector<uint64_t> line(static_cast<size_t>(across));
-    std::vector<uint64_t> ranked(static_cast<size_t>(across));
-    std::vector<uint8_t> samples(static_cast<size_t>(across));
-    for (int32_t k = 0; k < length; ++k) {
-        field->Row(k, line.data());
-        const double density = DensityAt(request, k, length) / 100.0;
-        if (request.grey) {
-            // The threshold whose ramp gives the line its mean ink.
-            auto ink = [&](double t) {
-                double sum = 0;
-                for (uint64_t p : line) {
-                    const double value = static_cast<double>(p >> 32) / XPatternField::kValueScale;
-                    sum += std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
-                }
-                return sum;
-            };
-            double low = -1.0 - edge;
-            double high = 2.0 + edge;
-            for (int i = 0; i < 40; ++i) {
-                const double middle = (low + high) / 2;
-                (ink(middle) > density * across ? low : high) = middle;
-            }
-            const double t = density <= 0 ? 1e9 : density >= 1 ? -1e9 : (low + high) / 2;
-            for (int32_t i = 0; i < across; ++i) {
-                const double value =
-                    static_cast<double>(line[i] >> 32) / XPatternField::kValueScale;
-                const double share = std::min(std::max(0.5 + (value - t) / edge, 0.0), 1.0);
-                samples[i] = static_cast<uint8_t>(share * 255.0 + 0.5);
-            }
-        } else {
-            const int64_t count = static_cast<int64_t>(density * across + 0.5);
-            uint64_t threshold = ~uint64_t{0};
-            bool none = count <= 0;
-            if (!none) {
-                ranked = line;
-                std::nth_element(ranked.begin(), ranked.begin() + (count - 1), ranked.end(),
-                                 [](uint64_t a, uint64_t b) { return a > b; });
-                threshold = ranked[static_cast<size_t>(count - 1)];
-            }
-            for (int32_t i = 0; i < across; ++i) {
-                samples[i] = !none && line[i] >= threshold ? kInk : kPaper;
-            }
-        }
+// A gradation of grain or stipple. The field of a horizontal gradation is
+// made with width and height exchanged, so its rows are the tile's columns
+// and the gradient always runs down the field. The texture itself follows
+// the density (stipple places its dots by it), so each line inks the share
+// its density calls for over a window of neighbouring lines as wide as a
+// dot: the threshold moves slowly along the gradient and cuts no dot apart.
+class RandomGradation {
+  public:
+    RandomGradation(const XPatternRequest& request, const XPatternReport& planned,
+                    const XPatternLattice::Repeats& repeats)
+        : request(request), horizontal(request.gradient == XPatternRequest::kHorizontal) {
+        // Across the gradient a wide tile repeats a narrower texture.
+        XPatternReport turned = planned;
         if (horizontal) {
-            for (int32_t i = 0; i < across; ++i) *image.PixelAt(k, i) = samples[i];
+            std::swap(turned.width, turned.height);
+            turned.width /= repeats.y;
         } else {
-            std::copy(samples.begin(), samples.end(), image.PixelAt(0, k));
+            turned.width /= repeats.x;
         }
-        ProgressStep();
+        field = XPatternField::Make(request, turned);
+        length = turned.height;
+        across = turned.width;
+        // Stipple: the window reaches half a dot on either side. Grain is
+        // the same at every density, so each line inks exactly its own share.
+        half = request.kind == XPatternRequest::kStipple ? (request.dot + 1) / 2 : 0;
+        half = std::min(half, (length - 1) / 2);
     }
-}
+
+    void Fill(XImage& image) {
+        const int32_t block = BlockRows(across);
+        std::vector<uint8_t> samples(static_cast<size_t>(block) * across);
+        std::vector<int64_t> histogram(kBins, 0);
+        for (int32_t start = 0; start < length; start += block) {
+            const int32_t end = std::min(length, start + block);
+            // The lines of the block and of the windows reaching beyond it.
+            first = std::max(0, start - half);
+            const int32_t last = std::min(length, end + half);
+            lines.resize(static_cast<size_t>(last - first) * across);
+            InParallel(last - first, [&](int32_t k) { field->Row(first + k, Line(first + k)); });
+            if (request.grey) {
+                // One value histogram slides along the window.
+                std::fill(histogram.begin(), histogram.end(), 0);
+                for (int32_t j = std::max(0, start - half); j < std::min(length, start + half);
+                     ++j) {
+                    Count(j, histogram, 1);
+                }
+                for (int32_t k = start; k < end; ++k) {
+                    if (k - half - 1 >= first) Count(k - half - 1, histogram, -1);
+                    if (k + half < last) Count(k + half, histogram, 1);
+                    GreyLine(k, histogram, &samples[static_cast<size_t>(k - start) * across]);
+                }
+            } else {
+                InParallel(end - start, [&](int32_t k) {
+                    BilevelLine(start + k, &samples[static_cast<size_t>(k) * across]);
+                });
+            }
+            const int32_t wide = horizontal ? image.Height() : image.Width();
+            for (int32_t k = start; k < end && !horizontal; ++k) {
+                const uint8_t* line = &samples[static_cast<size_t>(k - start) * across];
+                uint8_t* out = image.PixelAt(0, k);
+                for (int32_t i = 0; i < wide; i += across) {
+                    std::copy(line, line + std::min(across, wide - i), out + i);
+                }
+            }
+            // Across the block row by row, which keeps the writes close.
+            for (int32_t i = 0, b = 0; i < wide && horizontal;
+                 ++i, b = b + 1 == across ? 0 : b + 1) {
+                uint8_t* out = image.PixelAt(start, i);
+                for (int32_t k = start; k < end; ++k) {
+                    out[k - start] = samples[static_cast<size_t>(k - start) * across + b];
+                }
+            }
+            for (int32_t k = start; k < end; ++k) ProgressStep();
+        }
+    }
+
+  private:
+    const uint64_t* Line(int32_t k) const {
+        return &lines[static_cast<size_t>(k - first) * across];
+    }
+    uint64_t* Line(int32_t k) { return &lines[static_cast<size_t>(k - first) * across]; }
+
+    // The window of line k: [start, end), and the ink it calls for in pixels.
+    double WindowInk(int32_t k, int32_t& start, int32_t& end) const {
+        start = std::max(0, k - half);
+        end = std::min(length, k + half + 1);
+        double ink = 0;
+        for (int32_t j = start; j < end; ++j) ink += DensityAt(request, j, length) / 100.0;
+        return ink * across;
+    }
+
+    void BilevelLine(int32_t k, uint8_t* out) const {
+        int32_t start;
+        int32_t end;
+        const int64_t count = static_cast<int64_t>(WindowInk(k, start, end) + 0.5);
+        const double density = DensityAt(request, k, length);
+        const int64_t pixels = static_cast<int64_t>(end - start) * across;
+        const bool none = count <= 0 || density <= 0;
+        const bool full = density >= 100 || count >= pixels;
+        uint64_t threshold = ~uint64_t{0};
+        if (!none && !full) {
+            std::vector<uint64_t> pooled(Line(start), Line(start) + pixels);
+            std::nth_element(pooled.begin(), pooled.begin() + (count - 1), pooled.end(),
+                             [](uint64_t a, uint64_t b) { return a > b; });
+            // Pixels out of every dot's reach stay paper, even where a few
+            // dots too few leave the window short of ink.
+            threshold = std::max(pooled[static_cast<size_t>(count - 1)], uint64_t{1} << 32);
+        }
+        const uint64_t* line = Line(k);
+        for (int32_t i = 0; i < across; ++i) {
+            out[i] = full || (!none && line[i] >= threshold) ? kInk : kPaper;
+        }
+    }
+
+    void GreyLine(int32_t k, const std::vector<int64_t>& histogram, uint8_t* out) const {
+        int32_t start;
+        int32_t end;
+        const double ink = WindowInk(k, start, end);
+        const double density = DensityAt(request, k, length);
+        const GreyRamp ramp(histogram, field->EdgeStep());
+        const double t = density <= 0 ? 1e9
+                         : density >= 100
+                             ? -1e9
+                             : ramp.ThresholdFor(ink / (static_cast<double>(end - start) * across));
+        const uint64_t* line = Line(k);
+        for (int32_t i = 0; i < across; ++i) {
+            out[i] =
+                ramp.Sample(static_cast<double>(line[i] >> 32) / XPatternField::kValueScale, t);
+        }
+    }
+
+    // Adds (or takes away) a line of the window to the value histogram.
+    void Count(int32_t k, std::vector<int64_t>& histogram, int64_t sign) const {
+        const uint64_t* line = Line(k);
+        for (int32_t i = 0; i < across; ++i) histogram[line[i] >> 48] += sign;
+    }
+
+    const XPatternRequest& request;
+    bool horizontal;
+    std::unique_ptr<XPatternField> field;
+    int32_t length;               // lines along the gradient
+    int32_t across;               // pixels in each line
+    int32_t half;                 // lines on either side in the window
+    int32_t first = 0;            // the first line held
+    std::vector<uint64_t> lines;  // the priorities of the lines held
+};
 
 void RequireFine(const XPatternRequest& request) {
     if (request.Check() != XPatternRequest::kFine) throw XError(XError::kGeneric);
@@ -416,7 +563,7 @@ void XPatternGenerator::Generate(const XPatternRequest& request, XImage& tile,
     if (random && request.IsGradation()) {
         ProgressBegin(request.gradient == XPatternRequest::kHorizontal ? planned.width
                                                                        : planned.height);
-        FillRandomGradation(request, planned, image);
+        RandomGradation(request, planned, repeats).Fill(image);
         tile.Swap(image);
         report = planned;
         return;
@@ -445,18 +592,10 @@ void XPatternGenerator::Generate(const XPatternRequest& request, XImage& tile,
 
 void XPatternGenerator::Settings(const XPatternRequest& request, const XPatternReport& report,
                                  XPatternSettings& settings) {
-    // Indices in the expression list: screen, lines, sand, dither, stipple.
-    static const int32_t kExpressions[] = {2, 5, 4, 6, 7};
-    const int32_t kind =
-        (request.kind >= XPatternRequest::kScreen && request.kind <= XPatternRequest::kStipple)
-            ? request.kind
-            : XPatternRequest::kScreen;
+    const XPatternKind& kind = XPatternKinds::Of(request.kind);
     settings = XPatternSettings();
-    settings.expression = kExpressions[kind];
-    if (request.kind == XPatternRequest::kScreen || request.kind == XPatternRequest::kLines ||
-        request.kind == XPatternRequest::kSand) {
-        settings.lineCount.FromFloat(report.lines, "%.1f");
-    }
+    settings.expression = kind.expression;
+    if (kind.lines) settings.lineCount.FromFloat(report.lines, "%.1f");
     // Image kinds: 1 a flat tone ("涂抹消耗"), 2 a gradation ("浓淡法").
     settings.imageKind = request.IsGradation() ? 2 : 1;
     settings.densityFrom = request.densityFrom;

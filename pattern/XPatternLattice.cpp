@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "pattern/XPatternKinds.h"
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
+// A waving line's tile grows to hold whole waves up to this side.
+const int64_t kLargestWave = 4096;
 
 // One candidate tile with its errors.
 struct Candidate {
@@ -62,7 +66,7 @@ Candidate PlanScreen(const XPatternRequest& request) {
     const double radians = request.angle * kPi / 180.0;
     const double c = std::cos(radians);
     const double s = std::sin(radians);
-    const double period = request.shape == XPatternRequest::kEllipse ? 180.0 : 90.0;
+    const double period = XPatternKinds::AnglePeriod(request);
     Candidate best;
     for (int32_t side = 1; side <= request.maxSize; ++side) {
         const double along = side * c / pitch;
@@ -154,6 +158,26 @@ Candidate PlanLines(const XPatternRequest& request) {
     return best.width > 0 ? best : NoLattice(request);
 }
 
+// A random tile larger than kRandomBase pixels along a side is made of whole
+// repeats of a smaller one, which keeps the work and memory of its texture
+// small: the side the tile keeps when a number of repeats divides it, else
+// about that side.
+void SplitRandom(int32_t& size, int32_t& repeats) {
+    const int32_t total = size * repeats;
+    const int32_t base = XPatternLattice::kRandomBase;
+    if (total <= base) return;
+    const int32_t fewest = (total + base - 1) / base;
+    for (int32_t r = fewest; r <= 2 * fewest; ++r) {
+        if (total % r == 0) {
+            size = total / r;
+            repeats = r;
+            return;
+        }
+    }
+    size = std::min((total + fewest - 1) / fewest, XPatternRequest::kLargestSide / fewest);
+    repeats = fewest;
+}
+
 // Whole repeats of size that reach at least want (at least one).
 int32_t WholeRepeats(int32_t size, int32_t want) {
     if (size < 1) return 1;
@@ -161,6 +185,25 @@ int32_t WholeRepeats(int32_t size, int32_t want) {
 }
 
 }  // namespace
+
+double XPatternLattice::WaveSteps(const XPatternRequest& request, int32_t width, int32_t height,
+                                  int32_t along, int32_t across, int32_t& waveX, int32_t& waveY) {
+    // Along the lines the frequency is (-fy, fx) / wavelength, with (fx, fy)
+    // the lines' own in cycles per pixel.
+    const double fx = static_cast<double>(along) / width;
+    const double fy = static_cast<double>(across) / height;
+    const double wantX = -fy * width / request.wavelength;
+    const double wantY = fx * height / request.wavelength;
+    waveX = static_cast<int32_t>(std::lround(wantX));
+    waveY = static_cast<int32_t>(std::lround(wantY));
+    if (waveX == 0 && waveY == 0) return 1.0;
+    const double gx = static_cast<double>(waveX) / width;
+    const double gy = static_cast<double>(waveY) / height;
+    const double want = std::sqrt(fx * fx + fy * fy) / request.wavelength;
+    const double missX = gx - wantX / width;
+    const double missY = gy - wantY / height;
+    return std::sqrt(missX * missX + missY * missY) / want;
+}
 
 double XPatternLattice::AngleDifference(double a, double b, double period) {
     double d = std::fmod(a - b, period);
@@ -177,6 +220,7 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
     Candidate tile;
     switch (request.kind) {
         case XPatternRequest::kScreen:
+        case XPatternRequest::kCross:
             tile = PlanScreen(request);
             break;
         case XPatternRequest::kLines:
@@ -202,6 +246,38 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
     // No tile is empty, whatever was asked.
     tile.width = std::max<int32_t>(1, tile.width);
     tile.height = std::max<int32_t>(1, tile.height);
+    // A waving line needs a tile that holds whole waves along it: the width
+    // and the height grow by the least whole multiples that bring the wave
+    // within a tenth of its asked length.
+    if (request.kind == XPatternRequest::kLines &&
+        request.lineShape != XPatternRequest::kStraight) {
+        int32_t waveX, waveY;
+        WaveSteps(request, tile.width, tile.height, tile.along, tile.across, waveX, waveY);
+        const double fx = static_cast<double>(tile.along) / tile.width;
+        const double fy = static_cast<double>(tile.across) / tile.height;
+        const double want = std::sqrt(fx * fx + fy * fy) / request.wavelength;
+        // Waves over the tile's width and height, by the size of the side.
+        const double perX = -fy / request.wavelength;
+        const double perY = fx / request.wavelength;
+        auto grow = [&](int32_t side, double per) {
+            int32_t times = 1;
+            while (static_cast<int64_t>(side) * (times + 1) <= kLargestWave) {
+                const double waves = per * side * times;
+                if (std::fabs(std::round(waves) - waves) / (side * times) <= 0.07 * want &&
+                    (std::lround(waves) != 0 || per == 0)) {
+                    break;
+                }
+                ++times;
+            }
+            return times;
+        };
+        const int32_t timesX = grow(tile.width, perX);
+        const int32_t timesY = grow(tile.height, perY);
+        tile.width *= timesX;
+        tile.along *= timesX;
+        tile.height *= timesY;
+        tile.across *= timesY;
+    }
     // Whole repeats up to the minimum size; a random tile is simply drawn
     // that large, since it is made on its own torus.
     if (random) {
@@ -240,6 +316,15 @@ void XPatternLattice::Plan(const XPatternRequest& request, XPatternReport& repor
         while (acrossSize * across < kLeastAcross &&
                static_cast<int64_t>(acrossSize) * (across + 1) <= XPatternRequest::kLargestSide) {
             ++across;
+        }
+    }
+    if (random) {
+        const bool gradation = request.IsGradation();
+        if (!gradation || request.gradient != XPatternRequest::kHorizontal) {
+            SplitRandom(tile.width, xRepeats);
+        }
+        if (!gradation || request.gradient != XPatternRequest::kVertical) {
+            SplitRandom(tile.height, yRepeats);
         }
     }
     // A tile too small to hold the density to a quarter point repeats

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pattern/XPatternKinds.h"
 #include "tonefile/XString.h"
 
 namespace {
@@ -25,9 +26,10 @@ std::string Number(double value) {
 }  // namespace
 
 XPatternRequest::Problem XPatternRequest::Check() const {
-    if (kind < kScreen || kind > kStipple) return kBadKind;
+    if (kind < kScreen || kind >= XPatternKinds::kCount) return kBadKind;
+    const XPatternKind& uses = XPatternKinds::Of(kind);
     if (!XResolution::IsAllowed(resolution)) return kBadResolution;
-    if (kind == kScreen || kind == kLines || kind == kSand) {
+    if (uses.lines) {
         // Screens and lines need at least two pixels per period to show one;
         // a grain needs at least one.
         const double smallest = kind == kSand ? 1.0 : 2.0;
@@ -36,10 +38,20 @@ XPatternRequest::Problem XPatternRequest::Check() const {
             return kBadLines;
         }
     }
-    if ((kind == kScreen || kind == kLines) && (!Finite(angle) || std::fabs(angle) > kMostAngle)) {
-        return kBadAngle;
+    if (uses.angle && (!Finite(angle) || std::fabs(angle) > kMostAngle)) return kBadAngle;
+    if (uses.shape && (shape < kRound || shape > kDiamond)) return kBadShape;
+    if (uses.lineShape) {
+        if (lineShape < kStraight || lineShape > kZigzag) return kBadLineShape;
+        if (lineShape != kStraight) {
+            if (!Finite(amplitude) || amplitude < 0 || amplitude > kMostAmplitude) {
+                return kBadAmplitude;
+            }
+            if (!Finite(wavelength) || wavelength < kLeastWavelength ||
+                wavelength > kMostWavelength) {
+                return kBadWavelength;
+            }
+        }
     }
-    if (kind == kScreen && (shape < kRound || shape > kEllipse)) return kBadShape;
     if (densityFrom < 0 || densityFrom > 100 || densityTo < 0 || densityTo > 100) {
         return kBadDensity;
     }
@@ -53,16 +65,16 @@ XPatternRequest::Problem XPatternRequest::Check() const {
         angleTolerance < 0) {
         return kBadTolerance;
     }
-    if (kind == kDither) {
+    if (uses.matrix) {
         if (matrix != kBlueNoise && matrix != kBayer4 && matrix != kBayer8 && matrix != kBayer16) {
             return kBadMatrix;
         }
     }
-    if (kind == kStipple && (dot < 1 || dot > kLargestDot)) return kBadDot;
+    if (uses.dot && (dot < 1 || dot > kLargestDot)) return kBadDot;
+    if (uses.grain && (grain < 0 || grain > kLargestDot)) return kBadGrain;
     // A period longer than the largest tile cannot repeat in it: no tile
     // comes near such a line count.
-    if ((kind == kScreen || kind == kLines) &&
-        lines * (1.0 + lineTolerance / 100.0) < LeastLinesInTile()) {
+    if (uses.angle && lines * (1.0 + lineTolerance / 100.0) < LeastLinesInTile()) {
         return kBadLines;
     }
     return kFine;
@@ -73,17 +85,25 @@ double XPatternRequest::LeastLinesInTile() const {
 }
 
 void XPatternRequest::DefaultName(XString& name) const {
-    static const char* const kKinds[] = {"screen", "lines", "sand", "dither", "stipple"};
-    static const char* const kShapes[] = {"", "-square", "-ellipse"};
-    std::string text = kKinds[(kind >= kScreen && kind <= kStipple) ? kind : kScreen];
+    const XPatternKind& uses = XPatternKinds::Of(kind);
+    std::string text = uses.name;
     switch (kind) {
         case kScreen:
         case kLines:
+        case kCross:
             text += "-" + Number(lines) + "L-" + Number(angle) + "d";
-            if (kind == kScreen && shape >= kRound && shape <= kEllipse) text += kShapes[shape];
+            // Round dots and straight lines go without saying.
+            if (uses.shape && shape != kRound && *XPatternKinds::ShapeName(shape)) {
+                text += std::string("-") + XPatternKinds::ShapeName(shape);
+            }
+            if (uses.lineShape && lineShape != kStraight &&
+                *XPatternKinds::LineShapeName(lineShape)) {
+                text += std::string("-") + XPatternKinds::LineShapeName(lineShape);
+            }
             break;
         case kSand:
             text += "-" + Number(lines) + "L";
+            if (grain > 0) text += "-" + std::to_string(grain) + "px";
             break;
         case kDither:
             text += matrix == kBlueNoise ? std::string("-blue")

@@ -17,8 +17,15 @@ struct XPatternRequest {
         kSand = 2,     // random grain about resolution / lines pixels wide
         kDither = 3,   // ordered dither from a threshold matrix
         kStipple = 4,  // random round dots of a given diameter
+        kCross = 5,    // two line screens at right angles, a line count and angle
     };
-    enum Shape : int32_t { kRound = 0, kSquare = 1, kEllipse = 2 };
+    // Screen dots: circles that touch at about 78 % ink and then join;
+    // squares; chains that join along the screen first, then across; round
+    // dots that meet as a checkerboard at half ink and leave round holes;
+    // diamonds.
+    enum Shape : int32_t { kRound = 0, kSquare = 1, kEllipse = 2, kEuclidean = 3, kDiamond = 4 };
+    // Lines: straight, or waving sideways smoothly or in straight strokes.
+    enum LineShape : int32_t { kStraight = 0, kWave = 1, kZigzag = 2 };
     // Flat tones have one density; a gradation runs from densityFrom at the
     // start of the tile to densityTo at its end along the gradient.
     enum Gradient : int32_t { kFlat = 0, kHorizontal = 1, kVertical = 2 };
@@ -42,6 +49,10 @@ struct XPatternRequest {
         kBadTolerance,   // negative or not a number
         kBadMatrix,
         kBadDot,  // dot diameter outside 1 to kLargestDot pixels
+        kBadLineShape,
+        kBadAmplitude,   // outside 0 to kMostAmplitude pitches
+        kBadWavelength,  // outside kLeastWavelength to kMostWavelength pitches
+        kBadGrain,       // grain size outside 0 to kLargestDot pixels
     };
 
     static constexpr int32_t kLargestSide = XToneLimits::kLargestSide;  // of a tone image
@@ -52,6 +63,10 @@ struct XPatternRequest {
     // Angles are taken within one turn either way; beyond that the lattice
     // search loses the precision it needs to find the screen.
     static constexpr double kMostAngle = 360.0;
+    // A wave's amplitude and wavelength, in line pitches.
+    static constexpr double kMostAmplitude = 2.0;
+    static constexpr double kLeastWavelength = 0.5;
+    static constexpr double kMostWavelength = 100.0;
 
     Kind kind = kScreen;
     double lines = 60.0;       // lines per inch: screen, lines; grain size for sand
@@ -67,10 +82,16 @@ struct XPatternRequest {
     int32_t maxSize = 2048;      // the largest tile side searched
     int32_t minSize = 0;         // the tile repeats its pattern until each side reaches this
     double lineTolerance = 0.5;  // percent of the line count
-    double angleTolerance = 0.25;  // degrees
-    uint64_t seed = 1;             // sand and stipple
-    Matrix matrix = kBayer8;       // dither
-    int32_t dot = 4;               // stipple dot diameter in pixels
+    double angleTolerance = 0.25;     // degrees
+    uint64_t seed = 1;                // sand and stipple
+    Matrix matrix = kBayer8;          // dither
+    int32_t dot = 4;                  // stipple dot diameter in pixels
+    LineShape lineShape = kStraight;  // lines
+    double amplitude = 0.33;          // lines: sideways reach of a wave, in pitches
+    double wavelength = 4.0;          // lines: length of a wave along the line, in pitches
+    // Sand grain size in pixels; 0 takes it from the line count and
+    // resolution (resolution / lines).
+    int32_t grain = 0;
 
     // A flat tone of one density.
     void SetDensity(int32_t percent) { densityFrom = densityTo = percent; }

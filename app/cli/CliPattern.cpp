@@ -17,14 +17,22 @@
 #include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/XPatternGenerator.h"
+#include "pattern/XPatternKinds.h"
 #include "tonefile/XResolution.h"
 
 namespace cli {
 
 namespace {
 
-const char* const kKinds[] = {"screen", "lines", "sand", "dither", "stipple"};
-const char* const kShapes[] = {"round", "square", "ellipse"};
+// The kinds' names, in the order of their values.
+std::string KindNames() {
+    std::string names;
+    for (int32_t k = 0; k < XPatternKinds::kCount; ++k) {
+        names += (k ? ", " : "") +
+                 std::string(XPatternKinds::Of(static_cast<XPatternRequest::Kind>(k)).name);
+    }
+    return names;
+}
 
 Refusal Usage(const std::string& message) {
     return Refusal{message, kExitUsage};
@@ -73,6 +81,20 @@ std::string TooFewLines(const XPatternRequest& request) {
            Say(" (or give a larger --max-size)", " 线（或指定更大的 --max-size）");
 }
 
+// The value whose name (as the kinds' table spells it) is the option's
+// text, or a refusal that lists the names.
+template <class Value>
+Value NamedValue(const std::string& text, const char* option, int32_t count,
+                 const char* (*name)(Value)) {
+    std::string known;
+    for (int32_t v = 0; v < count; ++v) {
+        if (text == name(static_cast<Value>(v))) return static_cast<Value>(v);
+        known += (v ? ", " : "") + std::string(name(static_cast<Value>(v)));
+    }
+    throw Usage(std::string(option) + Say(": unknown \"", ": 未知项“") + text +
+                Say("\" (one of ", "”（可用 ") + known + Say(")", "）"));
+}
+
 // What is wrong with a request, in the words of its options.
 std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest& request) {
     switch (problem) {
@@ -117,37 +139,43 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
             return Say("--tolerance: not negative", "--tolerance: 不能为负数");
         case XPatternRequest::kBadDot:
             return Say("--dot: from 1 to 256 pixels", "--dot: 应为 1 至 256 像素");
+        case XPatternRequest::kBadAmplitude:
+            return Say("--amplitude: from 0 to 2 line pitches", "--amplitude: 应为 0 至 2 个线距");
+        case XPatternRequest::kBadWavelength:
+            return Say("--wavelength: from 0.5 to 100 line pitches",
+                       "--wavelength: 应为 0.5 至 100 个线距");
+        case XPatternRequest::kBadGrain:
+            return Say("--grain: from 1 to 256 pixels", "--grain: 应为 1 至 256 像素");
         default:
             return Say("the pattern cannot be made", "无法生成该网纸");
     }
-}
-
-// Whether the kind draws lines, and so needs --lines.
-bool HasLines(const XPatternRequest& request) {
-    return request.kind == XPatternRequest::kScreen || request.kind == XPatternRequest::kLines ||
-           request.kind == XPatternRequest::kSand;
 }
 
 // The kind, with what it starts from; options the kind does not use are
 // refused rather than ignored.
 XPatternRequest ReadKind(const Arguments& parsed) {
     XPatternRequest request;
-    request.kind = static_cast<XPatternRequest::Kind>(Named(parsed.positional[0], "kind", kKinds));
-    if (request.kind == XPatternRequest::kLines) request.angle = 0;
+    const XPatternKind* kind = XPatternKinds::Named(parsed.positional[0].c_str());
+    if (!kind) {
+        throw Usage(Say("kind: unknown \"", "种类: 未知项“") + parsed.positional[0] +
+                    Say("\" (one of ", "”（可用 ") + KindNames() + Say(")", "）"));
+    }
+    request.kind = kind->kind;
+    request.angle = kind->angleDefault;
     struct Use {
         const char* option;
         bool used;
     };
-    const bool isScreen = request.kind == XPatternRequest::kScreen;
-    const bool isRandom =
-        request.kind == XPatternRequest::kSand || request.kind == XPatternRequest::kStipple;
-    const Use uses[] = {{"--lines", HasLines(request)},
-                        {"--angle", isScreen || request.kind == XPatternRequest::kLines},
-                        {"--tolerance", isScreen || request.kind == XPatternRequest::kLines},
-                        {"--shape", isScreen},
-                        {"--seed", isRandom},
-                        {"--matrix", request.kind == XPatternRequest::kDither},
-                        {"--dot", request.kind == XPatternRequest::kStipple}};
+    const Use uses[] = {{"--lines", kind->lines},
+                        {"--angle", kind->angle},
+                        {"--tolerance", kind->angle},
+                        {"--shape", kind->shape || kind->lineShape},
+                        {"--amplitude", kind->lineShape},
+                        {"--wavelength", kind->lineShape},
+                        {"--seed", kind->seed},
+                        {"--matrix", kind->matrix},
+                        {"--dot", kind->dot},
+                        {"--grain", kind->grain}};
     for (const Use& use : uses) {
         if (!use.used && parsed.Has(use.option)) {
             throw Usage(std::string(use.option) + Say(" does not apply to ", " 不适用于 ") +
@@ -169,20 +197,43 @@ uint64_t ReadSeed(const std::string& text) {
     return seed;
 }
 
-// The options of the kinds' own patterns: lines, angle, shape, seed,
-// matrix and dot.
+// The shapes of dots and lines, with the wave's amplitude and wavelength.
+void ReadShape(const Arguments& parsed, const XPatternKind& kind, XPatternRequest& request) {
+    if (parsed.Has("--shape") && kind.shape) {
+        request.shape = NamedValue(parsed.Value("--shape"), "--shape", XPatternKinds::kShapeCount,
+                                   XPatternKinds::ShapeName);
+    }
+    if (parsed.Has("--shape") && kind.lineShape) {
+        request.lineShape =
+            NamedValue(parsed.Value("--shape"), "--shape", XPatternKinds::kLineShapeCount,
+                       XPatternKinds::LineShapeName);
+    }
+    if (parsed.Has("--amplitude") || parsed.Has("--wavelength")) {
+        if (request.lineShape == XPatternRequest::kStraight) {
+            throw Usage(Say("--amplitude and --wavelength need --shape wave or zigzag",
+                            "--amplitude 和 --wavelength 需要 --shape wave 或 zigzag"));
+        }
+        if (parsed.Has("--amplitude")) {
+            request.amplitude = Decimal(parsed.Value("--amplitude"), "--amplitude");
+        }
+        if (parsed.Has("--wavelength")) {
+            request.wavelength = Decimal(parsed.Value("--wavelength"), "--wavelength");
+        }
+    }
+}
+
+// The options of the kinds' own patterns: lines, angle, shapes, seed,
+// matrix, dot and grain.
 void ReadKindOptions(const Arguments& parsed, XPatternRequest& request) {
-    if (HasLines(request)) {
+    const XPatternKind& kind = XPatternKinds::Of(request.kind);
+    if (kind.lines) {
         if (!parsed.Has("--lines")) {
             throw Usage(parsed.positional[0] + Say(" needs --lines", " 需要 --lines"));
         }
         request.lines = Decimal(parsed.Value("--lines"), "--lines");
     }
     if (parsed.Has("--angle")) request.angle = Decimal(parsed.Value("--angle"), "--angle");
-    if (parsed.Has("--shape")) {
-        request.shape =
-            static_cast<XPatternRequest::Shape>(Named(parsed.Value("--shape"), "--shape", kShapes));
-    }
+    ReadShape(parsed, kind, request);
     if (parsed.Has("--seed")) request.seed = ReadSeed(parsed.Value("--seed"));
     if (parsed.Has("--matrix")) {
         static const char* const kMatrices[] = {"blue", "4", "8", "16"};
@@ -194,6 +245,10 @@ void ReadKindOptions(const Arguments& parsed, XPatternRequest& request) {
     if (parsed.Has("--dot")) {
         request.dot =
             static_cast<int32_t>(WholeNumber(parsed, "--dot", 1, XPatternRequest::kLargestDot));
+    }
+    if (parsed.Has("--grain")) {
+        request.grain =
+            static_cast<int32_t>(WholeNumber(parsed, "--grain", 1, XPatternRequest::kLargestDot));
     }
 }
 
@@ -334,16 +389,27 @@ void ApplySettings(Maker& maker, const XPatternSettings& settings) {
 std::string Summary(const XPatternRequest& request, const XPatternReport& report,
                     const std::string& output) {
     char text[512];
-    std::string what = kKinds[request.kind];
-    if (request.kind == XPatternRequest::kScreen || request.kind == XPatternRequest::kLines) {
+    const XPatternKind& kind = XPatternKinds::Of(request.kind);
+    std::string what = kind.name;
+    if (kind.angle) {
         std::snprintf(text, sizeof text, " %.1f L at %.2f deg (asked %g L at %g deg)", report.lines,
                       report.angle, request.lines, request.angle);
         what += text;
-        if (request.kind == XPatternRequest::kScreen)
-            what += std::string(", ") + kShapes[request.shape];
+        if (kind.shape) what += std::string(", ") + XPatternKinds::ShapeName(request.shape);
+        if (kind.lineShape && request.lineShape != XPatternRequest::kStraight) {
+            std::snprintf(text, sizeof text, ", %s %g x %g pitches",
+                          XPatternKinds::LineShapeName(request.lineShape), request.amplitude,
+                          request.wavelength);
+            what += text;
+        }
     } else if (request.kind == XPatternRequest::kSand) {
-        std::snprintf(text, sizeof text, " grain %.1f L, seed %llu", request.lines,
-                      static_cast<unsigned long long>(request.seed));
+        if (request.grain > 0) {
+            std::snprintf(text, sizeof text, " grain %d px, %.1f L, seed %llu", request.grain,
+                          request.lines, static_cast<unsigned long long>(request.seed));
+        } else {
+            std::snprintf(text, sizeof text, " grain %.1f L, seed %llu", request.lines,
+                          static_cast<unsigned long long>(request.seed));
+        }
         what += text;
     } else if (request.kind == XPatternRequest::kDither) {
         what += request.matrix == XPatternRequest::kBlueNoise
@@ -355,10 +421,16 @@ std::string Summary(const XPatternRequest& request, const XPatternReport& report
         what += text;
     }
     if (request.IsGradation()) {
-        std::snprintf(text, sizeof text, ", density %d-%d%% %s over %d px%s", request.densityFrom,
+        // The length made holds whole repeats of the tile, which may differ
+        // from the length asked.
+        char asked[48] = "";
+        if (report.length != request.length) {
+            std::snprintf(asked, sizeof asked, " (asked %d px)", request.length);
+        }
+        std::snprintf(text, sizeof text, ", density %d-%d%% %s over %d px%s%s", request.densityFrom,
                       request.densityTo,
                       request.gradient == XPatternRequest::kHorizontal ? "horizontal" : "vertical",
-                      report.length, request.repeat ? ", repeated" : "");
+                      report.length, asked, request.repeat ? ", repeated" : "");
     } else {
         std::snprintf(text, sizeof text, ", density %d%%", request.densityTo);
     }
@@ -374,15 +446,15 @@ int Pattern(const std::vector<std::string>& args, FILE* out, FILE* err) {
     Arguments parsed;
     std::string problem;
     const std::vector<std::string> valued = {
-        "--lines",    "--angle",    "--shape",     "--seed",      "--matrix",
-        "--dot",      "--dpi",      "--density",   "--gradient",  "--length",
-        "--max-size", "--min-size", "--tolerance", "--thumbnail", "--name",
-        "--size",     "--info",     "-o",          "--bmp"};
+        "--lines",      "--angle",    "--shape",    "--seed",      "--matrix",    "--amplitude",
+        "--wavelength", "--dot",      "--grain",    "--dpi",       "--density",   "--gradient",
+        "--length",     "--max-size", "--min-size", "--tolerance", "--thumbnail", "--name",
+        "--size",       "--info",     "-o",         "--bmp"};
     if (!ParseArguments(args, valued, {"--repeat", "--grey"}, parsed, problem) ||
         parsed.positional.size() != 1) {
-        if (problem.empty())
-            problem = Say("give exactly one kind: screen, lines, sand, dither or stipple",
-                          "请指定一个种类: screen, lines, sand, dither 或 stipple");
+        if (problem.empty()) {
+            problem = Say("give exactly one kind: ", "请指定一个种类: ") + KindNames();
+        }
         std::fprintf(err, "kelpmill-cli pattern: %s\n", problem.c_str());
         return kExitUsage;
     }

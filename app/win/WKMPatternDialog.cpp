@@ -25,6 +25,10 @@ const Edit kEdits[] = {
     {XKMPatternForm::kLength, XKMPatternForm::kLengthLimit, &XKMPatternFields::length},
     {XKMPatternForm::kResolution, XKMPatternForm::kResolutionLimit, &XKMPatternFields::resolution},
     {XKMPatternForm::kSeed, XKMPatternForm::kSeedLimit, &XKMPatternFields::seed},
+    {XKMPatternForm::kAmplitude, XKMPatternForm::kWaveLimit, &XKMPatternFields::amplitude},
+    {XKMPatternForm::kWavelength, XKMPatternForm::kWaveLimit, &XKMPatternFields::wavelength},
+    {XKMPatternForm::kDot, XKMPatternForm::kDotLimit, &XKMPatternFields::dot},
+    {XKMPatternForm::kGrain, XKMPatternForm::kDotLimit, &XKMPatternFields::grain},
 };
 
 struct List {
@@ -35,6 +39,8 @@ const List kLists[] = {
     {XKMPatternForm::kKind, &XKMPatternFields::kind},
     {XKMPatternForm::kShape, &XKMPatternFields::shape},
     {XKMPatternForm::kDirection, &XKMPatternFields::direction},
+    {XKMPatternForm::kLineShape, &XKMPatternFields::lineShape},
+    {XKMPatternForm::kMatrix, &XKMPatternFields::matrix},
 };
 
 struct Check {
@@ -47,10 +53,12 @@ const Check kChecks[] = {
 };
 
 // Every field that a kind or the gradation check may switch off.
-const int32_t kSwitched[] = {XKMPatternForm::kLines,     XKMPatternForm::kAngle,
-                             XKMPatternForm::kShape,     XKMPatternForm::kDensityTo,
-                             XKMPatternForm::kDirection, XKMPatternForm::kLength,
-                             XKMPatternForm::kRepeat,    XKMPatternForm::kSeed};
+const int32_t kSwitched[] = {
+    XKMPatternForm::kLines,     XKMPatternForm::kAngle,      XKMPatternForm::kShape,
+    XKMPatternForm::kDensityTo, XKMPatternForm::kDirection,  XKMPatternForm::kLength,
+    XKMPatternForm::kRepeat,    XKMPatternForm::kSeed,       XKMPatternForm::kLineShape,
+    XKMPatternForm::kAmplitude, XKMPatternForm::kWavelength, XKMPatternForm::kDot,
+    XKMPatternForm::kGrain,     XKMPatternForm::kMatrix};
 
 XString TextOf(HWND window) {
     XString text;
@@ -101,21 +109,25 @@ void WKMPatternDialog::OnInitDialog(WPARAM focus, LPARAM parameter) {
 }
 
 void WKMPatternDialog::FillLists() {
-    HWND kinds = GetItem(XKMPatternForm::kKind);
-    for (int32_t i = 0; i < XKMPatternForm::kKindCount; ++i) {
-        SendMessageA(
-            kinds, CB_ADDSTRING, 0,
-            reinterpret_cast<LPARAM>(km::Expression(XKMPatternForm::ExpressionOf(i)).text));
-    }
-    HWND shapes = GetItem(XKMPatternForm::kShape);
-    for (int32_t i = 0; i < XKMPatternForm::kShapeCount; ++i) {
-        SendMessageA(shapes, CB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(XKMPatternForm::ShapeText(i)));
-    }
-    HWND directions = GetItem(XKMPatternForm::kDirection);
-    for (int32_t i = 0; i < XKMPatternForm::kDirectionCount; ++i) {
-        SendMessageA(directions, CB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(XKMPatternForm::DirectionText(i)));
+    struct Texts {
+        int32_t id;
+        int32_t count;
+        const char* (*text)(int32_t);
+    };
+    const Texts lists[] = {
+        {XKMPatternForm::kKind, XKMPatternForm::kKindCount, XKMPatternForm::KindText},
+        {XKMPatternForm::kShape, XKMPatternForm::kShapeCount, XKMPatternForm::ShapeText},
+        {XKMPatternForm::kLineShape, XKMPatternForm::kLineShapeCount,
+         XKMPatternForm::LineShapeText},
+        {XKMPatternForm::kMatrix, XKMPatternForm::kMatrixCount, XKMPatternForm::MatrixText},
+        {XKMPatternForm::kDirection, XKMPatternForm::kDirectionCount,
+         XKMPatternForm::DirectionText},
+    };
+    for (const Texts& list : lists) {
+        HWND control = GetItem(list.id);
+        for (int32_t i = 0; i < list.count; ++i) {
+            SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(list.text(i)));
+        }
     }
 }
 
@@ -168,6 +180,8 @@ void WKMPatternDialog::OnControlCommand(HWND control, int id, int notification) 
     switch (id) {
         case XKMPatternForm::kKind:
         case XKMPatternForm::kShape:
+        case XKMPatternForm::kLineShape:
+        case XKMPatternForm::kMatrix:
         case XKMPatternForm::kDirection:
             changed = notification == CBN_SELCHANGE;
             break;

@@ -14,24 +14,37 @@ typedef XKMPatternForm Form;
 TEST(XKMPatternForm, EachKindUsesItsOwnFieldsAndTheGradationItsOwn) {
     struct Case {
         int32_t kind;
-        const char* expression;  // the kind list shows the expression list's text
-        bool lines, angle, shape, seed;
+        const char* text;  // the kind list shows the expression list's text
+        bool lines, angle, shape, lineShape, seed, dot, grain, matrix;
     };
     const Case cases[] = {
-        {0, "\xCD\xF8" /* 网 */, true, true, true, false},
-        {1, "\xCF\xDF" /* 线 */, true, true, false, false},
-        {2, "\xC9\xB0\xC4\xBF" /* 砂目 */, true, false, false, true},
-        {3, "\xA5\xC7\xA5\xA3\xA5\xB6" /* ディザ */, false, false, false, false},
-        {4, "\xB5\xE3\xC3\xE8" /* 点描 */, false, false, false, true},
+        {0, "\xCD\xF8" /* 网 */, true, true, true, false, false, false, false, false},
+        {1, "\xCF\xDF" /* 线 */, true, true, false, true, false, false, false, false},
+        {2, "\xC9\xB0\xC4\xBF" /* 砂目 */, true, false, false, false, true, false, true, false},
+        {3, "\xA5\xC7\xA5\xA3\xA5\xB6" /* ディザ */, false, false, false, false, false, false,
+         false, true},
+        {4, "\xB5\xE3\xC3\xE8" /* 点描 */, false, false, false, false, true, true, false, false},
+        {5, "\xBD\xBB\xB2\xE6\xCF\xDF" /* 交叉线 */, true, true, false, false, false, false, false,
+         false},
     };
     for (const Case& c : cases) {
         XKMPatternFields fields;
         fields.kind = c.kind;
-        EXPECT_STREQ(km::Expression(Form::ExpressionOf(c.kind)).text, c.expression);
-        EXPECT_EQ(Form::Applies(fields, Form::kLines), c.lines) << c.kind;
-        EXPECT_EQ(Form::Applies(fields, Form::kAngle), c.angle) << c.kind;
-        EXPECT_EQ(Form::Applies(fields, Form::kShape), c.shape) << c.kind;
-        EXPECT_EQ(Form::Applies(fields, Form::kSeed), c.seed) << c.kind;
+        EXPECT_STREQ(Form::KindText(c.kind), c.text);
+        const struct {
+            int32_t field;
+            bool applies;
+        } uses[] = {{Form::kLines, c.lines},   {Form::kAngle, c.angle},
+                    {Form::kShape, c.shape},   {Form::kLineShape, c.lineShape},
+                    {Form::kSeed, c.seed},     {Form::kDot, c.dot},
+                    {Form::kGrain, c.grain},   {Form::kMatrix, c.matrix},
+                    {Form::kAmplitude, false}, {Form::kWavelength, false}};
+        for (const auto& use : uses)
+            EXPECT_EQ(Form::Applies(fields, use.field), use.applies) << c.kind << " " << use.field;
+        // A wave's size counts only for waving lines.
+        fields.lineShape = 1;
+        EXPECT_EQ(Form::Applies(fields, Form::kAmplitude), c.lineShape) << c.kind;
+        EXPECT_EQ(Form::Applies(fields, Form::kWavelength), c.lineShape) << c.kind;
         for (bool gradation : {false, true}) {
             fields.gradation = gradation;
             for (int32_t field :
@@ -143,6 +156,18 @@ TEST(XKMPatternForm, BadValuesNameTheFieldToCorrect) {
          Form::kResolution, kResolutionRefusal},
         {"resolution 20000", [](XKMPatternFields& f) { f.resolution = "20000"; },
          Form::kResolution, kResolutionRefusal},
+        {"wavelength",
+         [](XKMPatternFields& f) {
+             f.kind = 1;
+             f.lineShape = 2;
+             f.wavelength = "0.1";
+         },
+         Form::kWavelength, "\xC7\xEB\xCA\xE4\xC8\xEB\xD5\xFD\xC8\xB7\xB5\xC4\xB2\xA8\xB3\xA4\xA1\xA3" /* 请输入正确的波长。 */},
+        {"dot", [](XKMPatternFields& f) {
+             f.kind = 4;
+             f.dot = "0";
+         },
+         Form::kDot, "\xC7\xEB\xCA\xE4\xC8\xEB\xD5\xFD\xC8\xB7\xB5\xC4\xB5\xE3\xBE\xB6\xA1\xA3" /* 请输入正确的点径。 */},
         {"seed",
          [](XKMPatternFields& f) {
              f.kind = 4;

@@ -99,6 +99,12 @@ XKMPatternFields OddPattern() {
     fields.repeat = true;
     fields.resolution = "1200";
     fields.seed = "";
+    fields.lineShape = 2;
+    fields.amplitude = "1.5";
+    fields.wavelength = "";
+    fields.dot = "12";
+    fields.grain = "3";
+    fields.matrix = 3;
     return fields;
 }
 
@@ -143,6 +149,11 @@ TEST(XKMPreferences, PatternValuesComeBackAndOldFilesKeepTheDefaults) {
     EXPECT_EQ(stored.pattern.shape, 2);
     EXPECT_TRUE(stored.pattern.gradation);
     EXPECT_STREQ(stored.pattern.length.CStr(), "1000");
+    // Values it was written without keep their defaults.
+    const XKMPatternFields fresh;
+    EXPECT_EQ(stored.pattern.lineShape, fresh.lineShape);
+    EXPECT_TRUE(stored.pattern.amplitude == fresh.amplitude && stored.pattern.dot == fresh.dot);
+    EXPECT_EQ(stored.pattern.matrix, fresh.matrix);
     EXPECT_STREQ(stored.pattern.resolution.CStr(), "1200");
     EXPECT_STREQ(stored.pattern.seed.CStr(), "7");
     EXPECT_STREQ(stored.fileInfo.CStr(), "pattern values");

@@ -48,6 +48,8 @@ TEST(CliPatternTest, WritesWhatMakeWritesWithTheSameFields) {
          {"--expression", "dither", "--image-kind", "smear", "--density", "45", "--info", "Bayer"}},
         {{"sand", "--lines", "80", "--density", "35", "--grey", "--seed", "3"},
          {"--expression", "sand", "--lines", "80.0", "--image-kind", "smear", "--density", "35"}},
+        {{"sand", "--lines", "80", "--grain", "3", "--density", "35"},
+         {"--expression", "sand", "--lines", "80.0", "--image-kind", "smear", "--density", "35"}},
         {{"stipple", "--dot", "5", "--density", "0-60", "--gradient", "horizontal", "--length",
           "200", "--dpi", "300"},
          {"--expression", "stipple", "--image-kind", "shading", "--density", "0-60"}},
@@ -137,6 +139,17 @@ TEST(CliPatternTest, ReportsTheTileAndNamesIt) {
     EXPECT_EQ(0, closest.code);
     EXPECT_TRUE(Contains(closest.err, "within the tolerance")) << closest.err;
     EXPECT_TRUE(FileExists(folder / "closest.tdt"));
+
+    // A screen gradation holds whole tiles; the line says the length made
+    // when it is not the one asked, and nothing when it is.
+    for (const char* length : {"500", "497"}) {
+        const CliResult ramp =
+            RunCli({"pattern", "screen", "--lines", "60", "--density", "10-90", "--gradient",
+                    "horizontal", "--length", length, "-o", folder / "ramp.tdt"});
+        ASSERT_EQ(0, ramp.code) << ramp.err;
+        EXPECT_TRUE(Contains(ramp.out, "over 497 px")) << ramp.out;
+        EXPECT_EQ(Contains(ramp.out, "(asked 500 px)"), std::string(length) == "500") << ramp.out;
+    }
 }
 
 // Bad parameters say what is wrong, exit 2 and write nothing.
@@ -159,11 +172,19 @@ TEST(CliPatternTest, BadParametersWriteNothing) {
         {{"screen", "--lines", "60", "--density", "10", "--dpi", "10001"}, "--dpi"},
         {{"screen", "--lines", "60", "--density", "10", "--angle", "nan"}, "--angle"},
         {{"screen", "--lines", "60", "--density", "10", "--shape", "star"}, "--shape"},
-        {{"lines", "--lines", "60", "--density", "10", "--shape", "round"}, "does not apply"},
+        {{"lines", "--lines", "60", "--density", "10", "--shape", "round"},
+         "straight, wave, zigzag"},
+        {{"screen", "--lines", "60", "--density", "10", "--amplitude", "1"}, "does not apply"},
+        {{"lines", "--lines", "60", "--density", "10", "--wavelength", "3"}, "--shape wave"},
+        {{"lines", "--lines", "60", "--density", "10", "--shape", "zigzag", "--wavelength", "0.1"},
+         "--wavelength: from 0.5"},
+        {{"cross", "--lines", "60", "--density", "10", "--shape", "round"}, "does not apply"},
         {{"screen", "--lines", "60", "--density", "10", "--max-size", "0"}, "--max-size"},
         {{"screen", "--lines", "60", "--density", "10", "--tolerance", "-1"}, "--tolerance"},
         {{"dither", "--matrix", "3", "--density", "10"}, "--matrix"},
         {{"stipple", "--dot", "0", "--density", "10"}, "--dot"},
+        {{"sand", "--lines", "60", "--grain", "0", "--density", "10"}, "--grain"},
+        {{"stipple", "--grain", "3", "--density", "10"}, "does not apply"},
         {{"sand", "--lines", "60", "--density", "10", "--seed", "-4"}, "--seed"},
         {{"screen", "--lines", "60", "--density", "10", "--name", "dots"}, "--name"},
         {{"screen", "--lines", "60", "--density", "10", "--size", "diagonal"}, "--size"},

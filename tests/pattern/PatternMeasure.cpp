@@ -160,6 +160,63 @@ void AreaBox(const XImage& tile, int32_t x, int32_t y, int32_t& width, int32_t& 
     height = box[3] - box[1] + 1;
 }
 
+double BlurredSwing(const XImage& tile, double sigma) {
+    const int32_t w = tile.Width();
+    const int32_t h = tile.Height();
+    const int32_t reach = static_cast<int32_t>(std::ceil(3 * sigma));
+    std::vector<double> kernel(static_cast<size_t>(2 * reach + 1));
+    double total = 0;
+    for (int32_t k = -reach; k <= reach; ++k) {
+        total += kernel[static_cast<size_t>(k + reach)] = std::exp(-k * k / (2 * sigma * sigma));
+    }
+    for (double& weight : kernel) weight /= total;
+    // Rows first, then columns, wrapping around the tile.
+    std::vector<double> across(static_cast<size_t>(w) * h, 0.0);
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = tile.PixelAt(0, y);
+        for (int32_t x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int32_t k = -reach; k <= reach; ++k) {
+                sum += kernel[static_cast<size_t>(k + reach)] * row[((x + k) % w + w) % w];
+            }
+            across[static_cast<size_t>(y) * w + x] = sum;
+        }
+    }
+    double lowest = 1e300;
+    double highest = -1e300;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            double sum = 0;
+            for (int32_t k = -reach; k <= reach; ++k) {
+                sum += kernel[static_cast<size_t>(k + reach)] *
+                       across[static_cast<size_t>(((y + k) % h + h) % h) * w + x];
+            }
+            lowest = std::min(lowest, sum);
+            highest = std::max(highest, sum);
+        }
+    }
+    return (highest - lowest) / 255.0 * 100.0;
+}
+
+Dots ScreenDots(const XImage& tile, double expectedX, double expectedY) {
+    const Peak peak = StrongestNear(tile, expectedX, expectedY);
+    Dots dots;
+    // Cells of the screen's period squared in the tile.
+    const double fx = static_cast<double>(peak.kx) / tile.Width();
+    const double fy = static_cast<double>(peak.ky) / tile.Height();
+    dots.pitch = 1.0 / std::sqrt(fx * fx + fy * fy);
+    dots.cells =
+        std::llround(static_cast<double>(tile.Width()) * tile.Height() / (dots.pitch * dots.pitch));
+    const std::vector<int64_t> sizes = AreaSizes(tile, 255);
+    dots.count = static_cast<int64_t>(sizes.size());
+    if (!sizes.empty()) {
+        const auto range = std::minmax_element(sizes.begin(), sizes.end());
+        dots.smallest = *range.first;
+        dots.largest = *range.second;
+    }
+    return dots;
+}
+
 int64_t Mismatches(const XImage& tile, int32_t dx, int32_t dy) {
     const int32_t w = tile.Width();
     const int32_t h = tile.Height();
@@ -172,6 +229,121 @@ int64_t Mismatches(const XImage& tile, int32_t dx, int32_t dy) {
         }
     }
     return count;
+}
+
+namespace {
+
+// An in-place radix-2 Fourier transform of n (a power of two) values spaced
+// `stride` apart.
+void Transform(std::complex<double>* values, int32_t n, int32_t stride) {
+    for (int32_t i = 1, j = 0; i < n; ++i) {
+        int32_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(values[i * stride], values[j * stride]);
+    }
+    for (int32_t length = 2; length <= n; length <<= 1) {
+        const std::complex<double> turn = std::polar(1.0, -6.283185307179586 / length);
+        for (int32_t start = 0; start < n; start += length) {
+            std::complex<double> w = 1;
+            for (int32_t k = 0; k < length / 2; ++k) {
+                std::complex<double>& a = values[(start + k) * stride];
+                std::complex<double>& b = values[(start + k + length / 2) * stride];
+                const std::complex<double> t = b * w;
+                b = a - t;
+                a += t;
+                w *= turn;
+            }
+        }
+    }
+}
+
+// The signed frequency of index k of n.
+int32_t Signed(int32_t k, int32_t n) {
+    return k <= n / 2 ? k : k - n;
+}
+
+}  // namespace
+
+std::vector<double> Power(const XImage& tile) {
+    const int32_t w = tile.Width();
+    const int32_t h = tile.Height();
+    const double mean = Ink(tile) / 100.0;
+    std::vector<std::complex<double>> values(static_cast<size_t>(w) * h);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            values[static_cast<size_t>(y) * w + x] = *tile.PixelAt(x, y) / 255.0 - mean;
+        }
+    }
+    for (int32_t y = 0; y < h; ++y) Transform(&values[static_cast<size_t>(y) * w], w, 1);
+    for (int32_t x = 0; x < w; ++x) Transform(&values[x], h, w);
+    std::vector<double> power(values.size());
+    for (size_t i = 0; i < values.size(); ++i) power[i] = std::norm(values[i]);
+    return power;
+}
+
+double SpikeRatio(const XImage& tile, int32_t fromRing, int32_t toRing) {
+    const int32_t w = tile.Width();
+    const int32_t h = tile.Height();
+    const std::vector<double> power = Power(tile);
+    // Rings are whole cycles per tile along the shorter side.
+    const int32_t radius = std::min(w, h) / 2;
+    const int32_t rings = std::min(radius, toRing);
+    std::vector<double> sum(static_cast<size_t>(rings), 0.0);
+    std::vector<double> strongest(static_cast<size_t>(rings), 0.0);
+    std::vector<int64_t> count(static_cast<size_t>(rings), 0);
+    for (int32_t ky = 0; ky < h; ++ky) {
+        for (int32_t kx = 0; kx < w; ++kx) {
+            const double fx = Signed(kx, w) * static_cast<double>(radius) / (w / 2);
+            const double fy = Signed(ky, h) * static_cast<double>(radius) / (h / 2);
+            const int32_t ring = static_cast<int32_t>(std::lround(std::sqrt(fx * fx + fy * fy)));
+            if (ring < fromRing || ring >= rings) continue;
+            const double p = power[static_cast<size_t>(ky) * w + kx];
+            sum[ring] += p;
+            ++count[ring];
+            strongest[ring] = std::max(strongest[ring], p);
+        }
+    }
+    double ratio = 0;
+    for (int32_t ring = fromRing; ring < rings; ++ring) {
+        if (sum[ring] > 0) ratio = std::max(ratio, strongest[ring] * count[ring] / sum[ring]);
+    }
+    return ratio;
+}
+
+double LowFrequencyShare(const XImage& tile) {
+    const int32_t w = tile.Width();
+    const int32_t h = tile.Height();
+    const std::vector<double> power = Power(tile);
+    double low = 0;
+    double total = 0;
+    for (int32_t ky = 0; ky < h; ++ky) {
+        for (int32_t kx = 0; kx < w; ++kx) {
+            // The radius as a fraction of the highest frequency.
+            const double fx = Signed(kx, w) / (w / 2.0);
+            const double fy = Signed(ky, h) / (h / 2.0);
+            const double p = power[static_cast<size_t>(ky) * w + kx];
+            total += p;
+            if (fx * fx + fy * fy < 0.25 * 0.25) low += p;
+        }
+    }
+    return total > 0 ? low / total : 0.0;
+}
+
+double MergedShare(const XImage& tile) {
+    std::vector<int64_t> sizes = AreaSizes(tile, 255);
+    if (sizes.empty()) return 0.0;
+    std::vector<int64_t> sorted = sizes;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double typical = static_cast<double>(sorted[sorted.size() / 2]);
+    double dots = 0;
+    double merged = 0;
+    for (int64_t size : sizes) {
+        const double held = std::max(1.0, std::round(size / typical));
+        dots += held;
+        if (size > 1.5 * typical) merged += held;
+    }
+    return merged / dots;
 }
 
 uint64_t Hash(const XImage& tile) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "TestSupport.h"
+#include "framework/XProgress.h"
 #include "imaging/XImage.h"
 #include "pattern/PatternMeasure.h"
 #include "pattern/XPatternGenerator.h"
@@ -60,6 +61,55 @@ std::vector<std::pair<int32_t, int32_t>> LatticeShifts(const XPatternRequest& re
     std::vector<std::pair<int32_t, int32_t>> shifts;
     for (size_t k = 0; k < found.size() && k < 2; ++k) shifts.push_back(found[k].second);
     return shifts;
+}
+
+// A tile repeats without a seam: neighbours across its wrap-around edges
+// differ no more often than neighbours inside it, across (and down). A
+// pattern that changes along the tile, as a wave does, is held to its most
+// changing neighbours inside.
+void ExpectNoSeam(const XImage& tile, bool alsoDown = true, bool waving = false) {
+    const int32_t w = tile.Width();
+    const int32_t h = tile.Height();
+    for (const bool down : {false, true}) {
+        if (down && !alsoDown) break;
+        const int32_t pairs = down ? h : w;  // neighbour pairs; the last is the seam
+        const int32_t edge = down ? w : h;
+        std::vector<int64_t> differ(static_cast<size_t>(pairs), 0);
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                const bool differs = down ? *tile.PixelAt(x, y) != *tile.PixelAt(x, (y + 1) % h)
+                                          : *tile.PixelAt(x, y) != *tile.PixelAt((x + 1) % w, y);
+                differ[static_cast<size_t>(down ? y : x)] += differs;
+            }
+        }
+        int64_t inside = 0;
+        int64_t worst = 0;
+        for (int32_t k = 0; k + 1 < pairs; ++k) {
+            inside += differ[static_cast<size_t>(k)];
+            worst = std::max(worst, differ[static_cast<size_t>(k)]);
+        }
+        const double insideRate =
+            static_cast<double>(inside) / (static_cast<double>(pairs - 1) * edge);
+        const double seamRate = static_cast<double>(differ.back()) / edge;
+        const double allowed =
+            std::max(1.6 * insideRate + 0.05, waving ? static_cast<double>(worst) / edge : 0.0);
+        EXPECT_LE(seamRate, allowed) << (down ? "down" : "across");
+    }
+}
+
+// Rows (or columns) of the tile all ink.
+int32_t InkedLines(const XImage& tile, bool columns) {
+    int32_t inked = 0;
+    const int32_t count = columns ? tile.Width() : tile.Height();
+    const int32_t length = columns ? tile.Height() : tile.Width();
+    for (int32_t k = 0; k < count; ++k) {
+        bool all = true;
+        for (int32_t t = 0; t < length && all; ++t) {
+            all = *tile.PixelAt(columns ? k : t, columns ? t : k) == 255;
+        }
+        inked += all;
+    }
+    return inked;
 }
 
 // Screens and lines at every angle, density and resolution of the table:
@@ -168,24 +218,7 @@ TEST(XPatternGeneratorTest, OtherKindsAreExactAndSeamless) {
             XPatternGenerator::Generate(request, tile, report);
             EXPECT_NEAR(measure::Ink(tile), density, 0.25);
             if (density == 0 || density == 100) continue;
-            // Neighbour differences across the seams against inside.
-            const int32_t w = tile.Width();
-            const int32_t h = tile.Height();
-            int64_t inside = 0;
-            int64_t seam = 0;
-            for (int32_t y = 0; y < h; ++y) {
-                for (int32_t x = 0; x < w; ++x) {
-                    const bool differs = *tile.PixelAt(x, y) != *tile.PixelAt((x + 1) % w, y);
-                    if (x == w - 1) {
-                        seam += differs;
-                    } else {
-                        inside += differs;
-                    }
-                }
-            }
-            const double insideRate = static_cast<double>(inside) / ((w - 1) * h);
-            const double seamRate = static_cast<double>(seam) / h;
-            EXPECT_LE(seamRate, 1.6 * insideRate + 0.05);
+            ExpectNoSeam(tile, false);
         }
     }
 }
@@ -233,11 +266,11 @@ TEST(XPatternGeneratorTest, GradationsFollowTheirDensityBandByBand) {
         {XPatternRequest::kScreen, XPatternRequest::kHorizontal, 10, 60, true, 45, 14},
         {XPatternRequest::kLines, XPatternRequest::kVertical, 0, 100, false, 0, 10},
         {XPatternRequest::kDither, XPatternRequest::kHorizontal, 0, 100, false, 0, 16},
-        // Grain and stipple: bands one grain (resolution / lines) or one
-        // dot wide.
+        // Grain: bands one grain (resolution / lines) wide; stipple, whose
+        // dots stay whole, bands of a few dots.
         {XPatternRequest::kSand, XPatternRequest::kHorizontal, 20, 80, false, 0, 10},
         {XPatternRequest::kSand, XPatternRequest::kVertical, 0, 100, true, 0, 10},
-        {XPatternRequest::kStipple, XPatternRequest::kHorizontal, 5, 95, false, 0, 4},
+        {XPatternRequest::kStipple, XPatternRequest::kHorizontal, 5, 95, false, 0, 16},
     };
     for (const Case& c : cases) {
         XPatternRequest request = Request(c.kind, 60, c.angle, 0, 600);
@@ -270,7 +303,7 @@ TEST(XPatternGeneratorTest, GradationsFollowTheirDensityBandByBand) {
 TEST(XPatternGeneratorTest, DotsHaveTheirShapeAndOneSize) {
     XPatternRequest request = Request(XPatternRequest::kScreen, 60, 15, 20, 600);
     const XPatternRequest::Shape shapes[] = {XPatternRequest::kRound, XPatternRequest::kSquare,
-                                             XPatternRequest::kEllipse};
+                                             XPatternRequest::kEllipse, XPatternRequest::kDiamond};
     for (XPatternRequest::Shape shape : shapes) {
         request.shape = shape;
         SCOPED_TRACE(shape);
@@ -296,7 +329,9 @@ TEST(XPatternGeneratorTest, DotsHaveTheirShapeAndOneSize) {
         double wideLow;            // width over height
     };
     const Shape expected[] = {{XPatternRequest::kRound, 0.7, 0.9, 0.9},
+                              {XPatternRequest::kEuclidean, 0.7, 0.9, 0.9},
                               {XPatternRequest::kSquare, 0.95, 1.0, 0.9},
+                              {XPatternRequest::kDiamond, 0.4, 0.65, 0.9},
                               {XPatternRequest::kEllipse, 0.7, 0.9, 1.15}};
     for (const Shape& e : expected) {
         XPatternRequest upright = Request(XPatternRequest::kScreen, 30, 0, 20, 1200);
@@ -317,17 +352,28 @@ TEST(XPatternGeneratorTest, DotsHaveTheirShapeAndOneSize) {
         EXPECT_GE(static_cast<double>(width) / height, e.wideLow);
     }
 
-    for (int32_t density : {30, 70}) {
-        XPatternRequest round = Request(XPatternRequest::kScreen, 60, 45, density, 600);
+    // Round-cornered dots stay apart below half ink and become one web of
+    // ink with a hole per cell above it; circles stay apart until they
+    // touch.
+    const struct {
+        XPatternRequest::Shape shape;
+        int32_t density;
+        bool apart;
+    } joins[] = {{XPatternRequest::kEuclidean, 30, true},
+                 {XPatternRequest::kEuclidean, 70, false},
+                 {XPatternRequest::kRound, 60, true},
+                 {XPatternRequest::kRound, 92, false}};
+    for (const auto& join : joins) {
+        XPatternRequest round = Request(XPatternRequest::kScreen, 60, 45, join.density, 1200);
+        round.shape = join.shape;
+        SCOPED_TRACE(Describe(round) + ", shape " + std::to_string(join.shape));
         XImage tile;
         XPatternReport report;
         XPatternGenerator::Generate(round, tile, report);
         const double cells = static_cast<double>(report.periodsAlong) * report.periodsAlong +
                              static_cast<double>(report.periodsAcross) * report.periodsAcross;
-        // Dots apart below half ink; one web of ink with a hole per cell
-        // above.
-        const uint8_t apart = density < 50 ? 255 : 0;
-        EXPECT_EQ(cells, static_cast<double>(measure::AreaSizes(tile, apart).size())) << density;
+        const uint8_t apart = join.apart ? 255 : 0;
+        EXPECT_EQ(cells, static_cast<double>(measure::AreaSizes(tile, apart).size()));
         EXPECT_EQ(1u, measure::AreaSizes(tile, static_cast<uint8_t>(255 - apart)).size());
     }
 }
@@ -418,17 +464,20 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
         uint64_t hash;
     };
     std::vector<Case> cases;
-    cases.push_back({Request(XPatternRequest::kScreen, 85, 15, 37, 1200), 0xa78a0e5c833f2a8dull});
+    cases.push_back({Request(XPatternRequest::kScreen, 85, 15, 37, 1200), 0x119233a093c225bfull});
     XPatternRequest sand = Request(XPatternRequest::kSand, 100, 0, 42, 600);
     sand.seed = 7;
     cases.push_back({sand, 0xa650d922e939b89bull});
     XPatternRequest blue = Request(XPatternRequest::kDither, 60, 0, 33, 600);
     blue.matrix = XPatternRequest::kBlueNoise;
-    cases.push_back({blue, 0x4a87f9fd61606999ull});
+    cases.push_back({blue, 0x6d3210b77005b682ull});
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0xfd227a8d0be4a751ull});
+    cases.push_back({stipple, 0xe0d08c52d14349f3ull});
+    XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
+    close.dot = 2;
+    cases.push_back({close, 0xc24cf2be80a9ed0dull});
     XPatternRequest grey = Request(XPatternRequest::kLines, 27.5, 30, 0, 600);
     grey.grey = true;
     grey.densityTo = 70;
@@ -437,12 +486,21 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     cases.push_back({grey, 0x101d1f7a7652b4baull});
     XPatternRequest chain = Request(XPatternRequest::kScreen, 133, 75, 55, 2400);
     chain.shape = XPatternRequest::kEllipse;
-    cases.push_back({chain, 0x61729cb50087449eull});
+    cases.push_back({chain, 0xe7d5a8eced8084f8ull});
+    XPatternRequest diamond = Request(XPatternRequest::kScreen, 100, 22.5, 64, 1200);
+    diamond.shape = XPatternRequest::kDiamond;
+    cases.push_back({diamond, 0xc809fa1ba479e668ull});
+    XPatternRequest wave = Request(XPatternRequest::kLines, 50, 30, 40, 600);
+    wave.lineShape = XPatternRequest::kWave;
+    cases.push_back({wave, 0x10c0b2330bd9f54aull});
+    cases.push_back({Request(XPatternRequest::kCross, 70, 15, 30, 600), 0x644f4148a5b4679cull});
+    cases.push_back({Request(XPatternRequest::kLines, 60, 45, 10, 600), 0x512d1237918ed1a3ull});
     for (const Case& c : cases) {
         XImage tile;
         XPatternReport report;
         XPatternGenerator::Generate(c.request, tile, report);
-        EXPECT_EQ(c.hash, measure::Hash(tile)) << Describe(c.request);
+        EXPECT_EQ(c.hash, measure::Hash(tile))
+            << Describe(c.request) << std::hex << " 0x" << measure::Hash(tile);
     }
 }
 
@@ -491,6 +549,16 @@ TEST(XPatternGeneratorTest, BadRequestsAreRefused) {
              r.lines = 700;
          },
          XPatternRequest::kBadLines},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kSand;
+             r.grain = -1;
+         },
+         XPatternRequest::kBadGrain},
+        {[](XPatternRequest& r) {
+             r.kind = XPatternRequest::kSand;
+             r.grain = 257;
+         },
+         XPatternRequest::kBadGrain},
     };
     for (const Case& c : cases) {
         XPatternRequest request;
@@ -552,3 +620,211 @@ TEST(XPatternGeneratorTest, SettingsAndNamesDescribeTheTile) {
 }
 
 }  // namespace
+
+// Every cell of a screen gets the same dot, give or take a pixel, at every
+// angle, resolution and density, and the pixels some cells get over the
+// others are spread so evenly that the tone blurred over a screen period and
+// a half stays flat. Judged from the pixels: the dots are the areas of ink,
+// the cells those the tile's strongest frequency puts in it.
+TEST(XPatternGeneratorTest, ScreensGiveEveryCellTheSameDot) {
+    const double angles[] = {0, 15, 22.5, 45, 75};
+    const int32_t densities[] = {3, 10, 30, 50};
+    const double lines[2][3] = {{60, 85, 60}, {85, 133, 60}};
+    int32_t turn = 0;
+    for (const double angle : angles) {
+        for (int32_t r = 0; r < 2; ++r) {
+            const int32_t resolution = r == 0 ? 600 : 1200;
+            for (const int32_t density : densities) {
+                const double count = lines[r][turn++ % 3];
+                const XPatternRequest request =
+                    Request(XPatternRequest::kScreen, count, angle, density, resolution);
+                SCOPED_TRACE(Describe(request));
+                XImage tile;
+                XPatternReport report;
+                XPatternGenerator::Generate(request, tile, report);
+                const double periods = tile.Width() * count / resolution;
+                const double radians = angle * kPi / 180.0;
+                const measure::Dots dots = measure::ScreenDots(tile, periods * std::cos(radians),
+                                                               -periods * std::sin(radians));
+                // A dot in every cell, none joined to another.
+                EXPECT_EQ(dots.cells, dots.count);
+                EXPECT_LE(dots.largest - dots.smallest, 1);
+                EXPECT_LE(measure::BlurredSwing(tile, 1.5 * dots.pitch), 0.3);
+            }
+        }
+    }
+}
+
+// Waving lines, zigzags and crossed lines ink exactly the density asked for
+// and repeat without a seam; upright, waving lines ink no row from end to
+// end, and crossed lines run both ways.
+TEST(XPatternGeneratorTest, WavesZigzagsAndCrossesAreExactAndSeamless) {
+    struct Case {
+        XPatternRequest::Kind kind;
+        XPatternRequest::LineShape line;
+        double angle;
+    };
+    const Case cases[] = {
+        {XPatternRequest::kLines, XPatternRequest::kWave, 0},
+        {XPatternRequest::kLines, XPatternRequest::kZigzag, 30},
+        {XPatternRequest::kLines, XPatternRequest::kWave, 75},
+        {XPatternRequest::kCross, XPatternRequest::kStraight, 0},
+        {XPatternRequest::kCross, XPatternRequest::kStraight, 22.5},
+    };
+    for (const Case& c : cases) {
+        for (int32_t density : {10, 45, 90}) {
+            XPatternRequest request = Request(c.kind, 40, c.angle, density, 600);
+            request.lineShape = c.line;
+            // Several periods, so the seam is one edge of many.
+            request.minSize = 200;
+            SCOPED_TRACE(Describe(request) + ", line shape " + std::to_string(c.line));
+            XImage tile;
+            XPatternReport report;
+            XPatternGenerator::Generate(request, tile, report);
+            EXPECT_NEAR(measure::Ink(tile), density, 0.25);
+            ExpectNoSeam(tile, true, c.kind == XPatternRequest::kLines);
+            if (c.angle != 0 || density != 45) continue;
+            if (c.kind == XPatternRequest::kLines) {
+                EXPECT_EQ(0, InkedLines(tile, false));
+            } else {
+                EXPECT_GT(InkedLines(tile, false), 0);
+                EXPECT_GT(InkedLines(tile, true), 0);
+            }
+        }
+    }
+}
+
+// Stipple dots lie as blue noise: no frequency of the spectrum stands out
+// of its ring, and few dots merge.
+TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
+    struct Case {
+        int32_t density;
+        int32_t dot;
+        double merged;  // the largest share of merged dots
+    };
+    const Case cases[] = {{10, 4, 0.01}, {30, 4, 0.02}, {30, 3, 0.02}, {10, 6, 0.01}};
+    for (const Case& c : cases) {
+        XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, c.density, 600);
+        request.dot = c.dot;
+        request.maxSize = 512;
+        SCOPED_TRACE(Describe(request) + ", dot " + std::to_string(c.dot));
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        // Rings near no frequency and near the highest aside.
+        const double spike = measure::SpikeRatio(tile, 8, tile.Width() * 3 / 8);
+        const double merged = measure::MergedShare(tile);
+        // A grid gives 100 and more.
+        EXPECT_LE(spike, 30.0);
+        EXPECT_LE(merged, c.merged);
+    }
+}
+
+// A stipple gradation makes its tone by the number of dots: the dots at its
+// light and dark ends have the size of a flat tone's.
+TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
+    auto typical = [](const XImage& tile, int32_t from, int32_t to) {
+        XImage part;
+        part.Create(XRect(0, 0, to - from, tile.Height()), 1);
+        for (int32_t y = 0; y < tile.Height(); ++y) {
+            std::copy(tile.PixelAt(from, y), tile.PixelAt(to, y), part.PixelAt(0, y));
+        }
+        std::vector<int64_t> sizes = measure::AreaSizes(part, 255);
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        return static_cast<double>(sizes[sizes.size() / 2]);
+    };
+    XPatternRequest flat = Request(XPatternRequest::kStipple, 60, 0, 10, 600);
+    flat.dot = 5;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(flat, tile, report);
+    const double dot = typical(tile, 0, tile.Width());
+    XPatternRequest ramp = flat;
+    ramp.densityFrom = 2;
+    ramp.densityTo = 40;
+    ramp.gradient = XPatternRequest::kHorizontal;
+    ramp.length = 512;
+    XPatternGenerator::Generate(ramp, tile, report);
+    for (int32_t from = 0; from + 128 <= tile.Width(); from += 128) {
+        SCOPED_TRACE(from);
+        EXPECT_NEAR(typical(tile, from, from + 128), dot, 0.25 * dot);
+    }
+}
+
+// The blue-noise dither keeps its power away from low frequencies: white
+// noise has about 5 % of its power below a quarter of the highest frequency.
+TEST(XPatternGeneratorTest, BlueNoiseDitherHasLittleLowFrequencyPower) {
+    XPatternRequest request = Request(XPatternRequest::kDither, 60, 0, 50, 600);
+    request.matrix = XPatternRequest::kBlueNoise;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(request, tile, report);
+    EXPECT_GE(tile.Width(), 128);
+    const double white = 3.14159265358979 * 0.25 * 0.25 / 4;
+    const double share = measure::LowFrequencyShare(tile);
+    EXPECT_LE(share, 0.2 * white);
+}
+
+// Lines take the same ink each, give or take a pixel, so a diagonal line
+// screen, whose lines fall on the pixel grid differently, stays flat when
+// blurred over a period and a half.
+TEST(XPatternGeneratorTest, StraightLinesInkEveryLineAlike) {
+    for (const double angle : {15.0, 45.0}) {
+        for (const int32_t density : {3, 10, 30}) {
+            const XPatternRequest request =
+                Request(XPatternRequest::kLines, 60, angle, density, 600);
+            SCOPED_TRACE(Describe(request));
+            XImage tile;
+            XPatternReport report;
+            XPatternGenerator::Generate(request, tile, report);
+            EXPECT_NEAR(measure::Ink(tile), density, 0.25);
+            EXPECT_LE(measure::BlurredSwing(tile, 1.5 * 600 / 60.0), 0.4);
+        }
+    }
+}
+
+// A cancel arrives whether the stipple is placing its dots or the rows are
+// being computed on several threads, and the tile stays as it was.
+TEST(XPatternGeneratorTest, CancelStopsEveryStage) {
+    class Cancelling : public XProgress {
+      public:
+        explicit Cancelling(int updates)
+            : XProgress(XString("pattern"), kNever, true), left(updates) {}
+        void Poll() override {
+            if (--left < 0) XError::Throw(XError::kCancelled);
+        }
+
+      private:
+        int left;
+    };
+    XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, 30, 600);
+    request.minSize = request.maxSize = 1024;
+    for (int updates : {0, 100, 1000}) {
+        SCOPED_TRACE(updates);
+        Cancelling progress(updates);
+        XImage tile;
+        XPatternReport report;
+        EXPECT_EQ(XError::kCancelled,
+                  CodeOf([&] { XPatternGenerator::Generate(request, tile, report); }));
+        EXPECT_EQ(0, tile.Width());
+    }
+}
+
+// The grain size in pixels sets the size of the grains drawn, whatever the
+// line count: grains four times as wide cover about sixteen times the area.
+TEST(XPatternGeneratorTest, SandGrainSizeSetsTheGrain) {
+    auto meanArea = [](int32_t grain) {
+        XPatternRequest request = Request(XPatternRequest::kSand, 60, 0, 30, 600);
+        request.grain = grain;
+        XImage tile;
+        XPatternReport report;
+        XPatternGenerator::Generate(request, tile, report);
+        const std::vector<int64_t> sizes = measure::AreaSizes(tile, 255);
+        double sum = 0;
+        for (int64_t size : sizes) sum += static_cast<double>(size);
+        return sum / static_cast<double>(sizes.size());
+    };
+    const double ratio = meanArea(16) / meanArea(4);
+    EXPECT_GT(ratio, 8.0);
+    EXPECT_LT(ratio, 32.0);
+}

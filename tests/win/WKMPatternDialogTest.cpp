@@ -75,7 +75,7 @@ TEST(PatternDialogTest, FieldsFollowTheKindAndThePreviewShowsTheTile) {
     EnsureFramework();
     XKMPatternFields values;
     WKMPatternDialog dialog(values);
-    std::vector<std::string> kinds, shapes, directions;
+    std::vector<std::string> kinds, shapes, lineShapes, matrices, directions;
     std::vector<std::vector<bool>> enabled;
     std::vector<bool> gradationFields;
     std::string report;
@@ -89,6 +89,8 @@ TEST(PatternDialogTest, FieldsFollowTheKindAndThePreviewShowsTheTile) {
         font = FontOf(d);
         kinds = Items(GetDlgItem(d, Form::kKind));
         shapes = Items(GetDlgItem(d, Form::kShape));
+        lineShapes = Items(GetDlgItem(d, Form::kLineShape));
+        matrices = Items(GetDlgItem(d, Form::kMatrix));
         directions = Items(GetDlgItem(d, Form::kDirection));
         report = WindowText(GetDlgItem(d, Form::kReport));
         // The tile of the values shown, at full size while it fits.
@@ -97,7 +99,9 @@ TEST(PatternDialogTest, FieldsFollowTheKindAndThePreviewShowsTheTile) {
         for (int kind = 0; kind < Form::kKindCount; ++kind) {
             Pick(d, Form::kKind, kind);
             enabled.push_back({Enabled(d, Form::kLines), Enabled(d, Form::kAngle),
-                               Enabled(d, Form::kShape), Enabled(d, Form::kSeed)});
+                               Enabled(d, Form::kShape), Enabled(d, Form::kSeed),
+                               Enabled(d, Form::kLineShape), Enabled(d, Form::kDot),
+                               Enabled(d, Form::kGrain), Enabled(d, Form::kMatrix)});
         }
         for (bool on : {false, true}) {
             Tick(d, Form::kGradation, on);
@@ -131,19 +135,30 @@ TEST(PatternDialogTest, FieldsFollowTheKindAndThePreviewShowsTheTile) {
     EXPECT_EQ(font.lfHeight, expectedFont.lfHeight);
 
     EXPECT_EQ(kinds, (std::vector<std::string>{"\xCD\xF8", "\xCF\xDF", "\xC9\xB0\xC4\xBF",
-                                               "\xA5\xC7\xA5\xA3\xA5\xB6", "\xB5\xE3\xC3\xE8"}));
-    EXPECT_EQ(shapes, (std::vector<std::string>{"\xD4\xB2", "\xB7\xBD", "\xCD\xD6\xD4\xB2"}));
+                                               "\xA5\xC7\xA5\xA3\xA5\xB6", "\xB5\xE3\xC3\xE8",
+                                               "\xBD\xBB\xB2\xE6\xCF\xDF" /* 交叉线 */}));
+    // 圆, 方, 椭圆, 方圆, 菱形
+    EXPECT_EQ(shapes, (std::vector<std::string>{"\xD4\xB2", "\xB7\xBD", "\xCD\xD6\xD4\xB2",
+                                                "\xB7\xBD\xD4\xB2", "\xC1\xE2\xD0\xCE"}));
+    // 直线, 波浪, 锯齿
+    EXPECT_EQ(lineShapes, (std::vector<std::string>{"\xD6\xB1\xCF\xDF", "\xB2\xA8\xC0\xCB",
+                                                    "\xBE\xE2\xB3\xDD"}));
+    EXPECT_EQ(matrices, (std::vector<std::string>{"4x4", "8x8", "16x16",
+                                                  "\xC0\xB6\xD4\xEB\xC9\xF9" /* 蓝噪声 */}));
     EXPECT_EQ(directions, (std::vector<std::string>{"\xBA\xE1", "\xD7\xDD"}));  // 横, 纵
     XString line;
     Form::ReportLine(defaults, expected, line);
     EXPECT_EQ(report, line.CStr());
     EXPECT_EQ(tileWidth, expected.width);
-    // Lines, angle, shape, seed for 网, 线, 砂目, ディザ, 点描.
-    const std::vector<std::vector<bool>> perKind = {{true, true, true, false},
-                                                    {true, true, false, false},
-                                                    {true, false, false, true},
-                                                    {false, false, false, false},
-                                                    {false, false, false, true}};
+    // Lines, angle, shape, seed, line shape, dot, grain, matrix for 网, 线,
+    // 砂目, ディザ, 点描, 交叉线.
+    const std::vector<std::vector<bool>> perKind = {
+        {true, true, true, false, false, false, false, false},
+        {true, true, false, false, true, false, false, false},
+        {true, false, false, true, false, false, true, false},
+        {false, false, false, false, false, false, false, true},
+        {false, false, false, true, false, true, false, false},
+        {true, true, false, false, false, false, false, false}};
     EXPECT_EQ(enabled, perKind);
     EXPECT_EQ(gradationFields,
               (std::vector<bool>{false, false, false, false, true, true, true, true}));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -684,6 +685,83 @@ TEST_F(MainWindowTest, ThePatternDialogPutsTheTileIntoTheDocumentAsTheCommandLin
     });
     EXPECT_EQ(Text(km::kDensityTo), "70");
     EXPECT_EQ(*handler.Thumbnail().PixelAt(40, 3), imported);
+}
+
+// Every option that changes the tile is in the dialog: the dialog and the
+// command line make the same file from the same values.
+TEST_F(MainWindowTest, ThePatternDialogMakesWhatTheCommandLineMakesForEveryKind) {
+    struct Field {
+        int id;
+        const char* text;  // a list's entry as its index, or an edit's text
+    };
+    struct Case {
+        std::vector<Field> fields;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {{{XKMPatternForm::kKind, "0"},
+          {XKMPatternForm::kLines, "85"},
+          {XKMPatternForm::kAngle, "15"},
+          {XKMPatternForm::kShape, "4"},
+          {XKMPatternForm::kDensityFrom, "40"}},
+         {"screen", "--lines", "85", "--angle", "15", "--shape", "diamond", "--density", "40"}},
+        {{{XKMPatternForm::kKind, "1"},
+          {XKMPatternForm::kLines, "60"},
+          {XKMPatternForm::kAngle, "30"},
+          {XKMPatternForm::kLineShape, "2"},
+          {XKMPatternForm::kAmplitude, "0.5"},
+          {XKMPatternForm::kWavelength, "3"},
+          {XKMPatternForm::kDensityFrom, "25"}},
+         {"lines", "--lines", "60", "--angle", "30", "--shape", "zigzag", "--amplitude", "0.5",
+          "--wavelength", "3", "--density", "25"}},
+        {{{XKMPatternForm::kKind, "5"},
+          {XKMPatternForm::kLines, "50"},
+          {XKMPatternForm::kAngle, "22.5"},
+          {XKMPatternForm::kDensityFrom, "30"}},
+         {"cross", "--lines", "50", "--angle", "22.5", "--density", "30"}},
+        {{{XKMPatternForm::kKind, "4"},
+          {XKMPatternForm::kDot, "6"},
+          {XKMPatternForm::kSeed, "7"},
+          {XKMPatternForm::kDensityFrom, "20"}},
+         {"stipple", "--dot", "6", "--seed", "7", "--density", "20"}},
+        {{{XKMPatternForm::kKind, "2"},
+          {XKMPatternForm::kLines, "80"},
+          {XKMPatternForm::kGrain, "3"},
+          {XKMPatternForm::kSeed, "5"},
+          {XKMPatternForm::kDensityFrom, "35"}},
+         {"sand", "--lines", "80", "--grain", "3", "--seed", "5", "--density", "35"}},
+        {{{XKMPatternForm::kKind, "3"},
+          {XKMPatternForm::kMatrix, "3"},
+          {XKMPatternForm::kDensityFrom, "45"}},
+         {"dither", "--matrix", "blue", "--density", "45"}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        MakePatternWith(hwnd, [&c](HWND dialog) {
+            for (const Field& field : c.fields) {
+                HWND control = GetDlgItem(dialog, field.id);
+                char name[16] = "";
+                GetClassNameA(control, name, sizeof name);
+                if (std::string(name) == "ComboBox") {
+                    SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(field.text)),
+                                 0);
+                    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(field.id, CBN_SELCHANGE),
+                                 reinterpret_cast<LPARAM>(control));
+                } else {
+                    SetField(dialog, field.id, field.text);
+                }
+            }
+            Confirm(dialog, IDOK);
+        });
+        Run(km::kGenerate, folder / "window.tdt");
+        std::vector<std::string> args = {"pattern"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--thumbnail", "auto", "-o", folder / "cli.tdt"});
+        std::string out, err;
+        EXPECT_EQ(RunCli(args, out, err), 0) << err;
+        EXPECT_EQ(ReadWholeFile(folder / "window.tdt"), ReadWholeFile(folder / "cli.tdt"));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+#include "pattern/XPatternStipple.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/XProgress.h"
+#include "pattern/XPatternRandom.h"
+
+namespace {
+
+// Dart throwing jams at about this many centres per pixel times the squared
+// least distance; a little below keeps the centres a little further apart
+// than the jam allows, so the first pass places most of them.
+const double kRadiusScale = 0.8;
+// Each pass that leaves centres wanting tries again with a radius this much
+// smaller, down to one pixel.
+const double kPassShrink = 0.9;
+const int32_t kTries = 8;  // candidates per cell and pass
+const int32_t kLargestCell = 255;
+// Centres closer than this many pixels come from the blue-noise matrix
+// instead: dart throwing would need a cell per pixel.
+const double kMatrixRadius = 2.0 * 1.4142135623730951;
+
+// The distance a - b on a ring of the size, folded to its shorter way.
+int32_t RingDistance(int32_t a, int32_t b, int32_t size) {
+    const int32_t d = a > b ? a - b : b - a;
+    return std::min(d, size - d);
+}
+
+// A bijection of [0, 2^bits) that scatters neighbouring indices.
+uint64_t Scatter(uint64_t i, int bits, uint64_t key) {
+    const uint64_t mask = bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+    const int half = std::max(1, bits / 2);
+    for (int round = 0; round < 3; ++round) {
+        i = (i * ((key >> (round * 16)) | 1)) & mask;
+        i ^= i >> half;
+        i = (i + (key >> 40)) & mask;
+    }
+    return i;
+}
+
+}  // namespace
+
+int64_t XPatternStipple::DotArea(int32_t dot) {
+    // Centres in half pixels: odd diameters on pixel centres, even ones on
+    // corners; a pixel belongs to the dot when its centre lies inside.
+    const int32_t offset = dot % 2 == 0 ? 1 : 0;
+    const int64_t limit = static_cast<int64_t>(dot) * dot;
+    int64_t area = 0;
+    for (int32_t y = -dot; y <= dot; ++y) {
+        for (int32_t x = -dot; x <= dot; ++x) {
+            const int64_t dx = 2 * x + offset;
+            const int64_t dy = 2 * y + offset;
+            if (dx * dx + dy * dy < limit) ++area;
+        }
+    }
+    return std::max<int64_t>(area, 1);
+}
+
+XPatternStipple::XPatternStipple(const XPatternRequest& request, int32_t width, int32_t height)
+    : width(width),
+      height(height),
+      dot(request.dot),
+      seed(request.seed),
+      from(request.densityFrom),
+      to(request.densityTo),
+      gradient(request.gradient),
+      radiusScale(kRadiusScale / std::sqrt(1.0 / static_cast<double>(DotArea(request.dot)))) {
+    radii.resize(static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+        const double density = DensityAt(0, y);
+        const double minority = std::min(density, 100.0 - density) / 100.0;
+        radii[static_cast<size_t>(y)] = minority > 0 ? radiusScale / std::sqrt(minority) : 0.0;
+    }
+    // The centres wanted and the smallest least distance.
+    double wanted = 0;
+    double densest = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        const double density = DensityAt(0, y);
+        const double minority = std::min(density, 100.0 - density) / 100.0;
+        wanted += minority * width;
+        densest = std::max(densest, minority);
+        if (request.gradient == XPatternRequest::kFlat) {
+            wanted *= height;
+            break;
+        }
+    }
+    wanted /= static_cast<double>(DotArea(dot));
+    const double smallest = densest > 0 ? radiusScale / std::sqrt(densest) : kLargestCell;
+    cell = std::max<int32_t>(
+        1, std::min<int32_t>(kLargestCell, static_cast<int32_t>(smallest / std::sqrt(2.0))));
+    columns = (width + cell - 1) / cell;
+    rows = (height + cell - 1) / cell;
+    search = 0.6 * dot + 1.0;
+    farthest = static_cast<int64_t>(std::ceil(4.0 * search * search));
+    // The value of each squared distance: falling with the distance from a
+    // dot's centre, rising with that from a hole's.
+    dotValues.resize(static_cast<size_t>(farthest) + 1);
+    holeValues.resize(static_cast<size_t>(farthest) + 1);
+    for (int64_t d = 0; d <= farthest; ++d) {
+        const double near = std::sqrt(static_cast<double>(d) / static_cast<double>(farthest));
+        dotValues[static_cast<size_t>(d)] = Value(1.0 - near);
+        holeValues[static_cast<size_t>(d)] = Value(near);
+    }
+    // The pixels a centre reaches across at each half-pixel distance down.
+    for (int64_t dy = 0; dy * dy < farthest; ++dy) {
+        const double rest = static_cast<double>(farthest - dy * dy);
+        spans.push_back(static_cast<int32_t>(std::sqrt(rest)) / 2 + 1);
+    }
+    if (smallest < kMatrixRadius) {
+        FromMatrix();
+    } else {
+        centres.assign(static_cast<size_t>(columns) * rows, kEmpty);
+        Place(seed, static_cast<int64_t>(std::floor(wanted + 0.5)));
+    }
+}
+
+void XPatternStipple::FromMatrix() {
+    // Centres closer than a few pixels: the pixels of the dither's
+    // blue-noise matrix whose rank lies below the share, the most evenly
+    // spread pixels of any share. The matrix starts at a place of the seed's
+    // choosing.
+    ranks = &XDitherMatrix::BlueNoise();
+    const int32_t side = XDitherMatrix::kBlueSide;
+    const double area = static_cast<double>(DotArea(dot));
+    XPatternRandom random(seed);
+    shiftX = static_cast<int32_t>(random.Next() % side);
+    shiftY = static_cast<int32_t>(random.Next() % side);
+    limits.resize(static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) {
+        const double density = DensityAt(0, y);
+        const double share = std::min(density, 100.0 - density) / 100.0 / area;
+        limits[static_cast<size_t>(y)] = static_cast<int32_t>(share * side * side + 0.5);
+    }
+}
+
+double XPatternStipple::DensityAt(int32_t, int32_t y) const {
+    if (gradient == XPatternRequest::kFlat) return to;
+    return from + (to - from) * (y + 0.5) / height;
+}
+
+double XPatternStipple::RadiusAt(int32_t, int32_t y) const {
+    return radii[static_cast<size_t>(y)] * passScale;
+}
+
+bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
+    const int32_t span = static_cast<int32_t>(std::ceil(r / cell));
+    const int32_t cx = x / cell;
+    const int32_t cy = y / cell;
+    const bool allColumns = 2 * span + 1 >= columns;
+    const bool allRows = 2 * span + 1 >= rows;
+    const double limit = r * r;
+    auto near = [&](int32_t i, int32_t j) {
+        // A gradation's ends do not meet.
+        if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) return false;
+        const int32_t row = j < 0 ? j + rows : j >= rows ? j - rows : j;
+        const int32_t column = i < 0 ? i + columns : i >= columns ? i - columns : i;
+        const uint16_t c = centres[static_cast<size_t>(row) * columns + column];
+        if (c == kEmpty) return false;
+        const double dx = RingDistance(column * cell + (c >> 8), x, width);
+        const double dy = RingDistance(row * cell + (c & 0xFF), y, height);
+        return dx * dx + dy * dy < limit;
+    };
+    if (allColumns || allRows) {
+        for (int32_t j = 0; j < rows; ++j) {
+            for (int32_t i = 0; i < columns; ++i) {
+                if (near(i, j)) return false;
+            }
+        }
+        return true;
+    }
+    // The cells next to the candidate's first: most refusals come from them.
+    for (int32_t j = cy - 1; j <= cy + 1; ++j) {
+        for (int32_t i = cx - 1; i <= cx + 1; ++i) {
+            if (near(i, j)) return false;
+        }
+    }
+    for (int32_t j = cy - span; j <= cy + span; ++j) {
+        const bool inner = j >= cy - 1 && j <= cy + 1;
+        for (int32_t i = cx - span; i <= cx + span; ++i) {
+            if (inner && i >= cx - 1 && i <= cx + 1) continue;
+            if (near(i, j)) return false;
+        }
+    }
+    return true;
+}
+
+void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
+    const uint64_t cells = static_cast<uint64_t>(columns) * rows;
+    int bits = 1;
+    while ((uint64_t{1} << bits) < cells) ++bits;
+    XPatternRandom random(placeSeed);
+    for (int32_t pass = 0; count < wanted; ++pass) {
+        // The last pass is the one whose least distance stays a pixel.
+        double smallest = 1e300;
+        for (int32_t y = 0; y < height; ++y) {
+            const double r = RadiusAt(0, y);
+            if (r > 0) smallest = std::min(smallest, r);
+            if (gradient == XPatternRequest::kFlat) break;
+        }
+        if (smallest < 1.0 || smallest == 1e300) break;
+        const uint64_t key = random.Next();
+        for (uint64_t i = 0; i < (uint64_t{1} << bits) && count < wanted; ++i) {
+            if ((i & 0xFFFF) == 0xFFFF) ProgressUpdate();
+            const uint64_t index = Scatter(i, bits, key);
+            if (index >= cells || centres[index] != kEmpty) continue;
+            const int32_t column = static_cast<int32_t>(index % columns);
+            const int32_t row = static_cast<int32_t>(index / columns);
+            const int32_t cellWidth = std::min(cell, width - column * cell);
+            const int32_t cellHeight = std::min(cell, height - row * cell);
+            for (int32_t t = 0; t < kTries; ++t) {
+                const uint64_t h = XPatternRandom::Mix(key ^ (index * kTries + t));
+                const int32_t ox = static_cast<int32_t>((h & 0xFFFFFFFF) % cellWidth);
+                const int32_t oy = static_cast<int32_t>((h >> 32) % cellHeight);
+                const int32_t x = column * cell + ox;
+                const int32_t y = row * cell + oy;
+                const double r = RadiusAt(x, y);
+                if (r <= 0 || !Free(x, y, r)) continue;
+                centres[index] = static_cast<uint16_t>(ox << 8 | oy);
+                ++count;
+                break;
+            }
+        }
+        passScale *= kPassShrink;
+    }
+}
+
+void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
+    // Each centre near the row stamps its distance onto the pixels it
+    // reaches; a pixel keeps the nearest.
+    const int32_t offset = dot % 2 == 0 ? 1 : 0;
+    std::vector<int32_t> nearest(static_cast<size_t>(width), static_cast<int32_t>(farthest));
+    const int32_t rowReach =
+        (static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(farthest)))) + 1) / 2;
+    const int32_t mask = XDitherMatrix::kBlueSide - 1;
+    const int32_t r0 = (y - rowReach) / cell - (y - rowReach < 0 ? 1 : 0);
+    const int32_t r1 = (y + rowReach) / cell;
+    const bool allRows = r1 - r0 + 1 >= rows;
+    const int32_t first = allRows ? 0 : r0;
+    const int32_t last = allRows ? rows - 1 : r1;
+    const int32_t pixelY = 2 * y + 1;
+    for (int32_t j = first; j <= last; ++j) {
+        // A gradation's ends do not meet.
+        if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) continue;
+        const int32_t row = (j % rows + rows) % rows;
+        const uint16_t* line = ranks ? nullptr : &centres[static_cast<size_t>(row) * columns];
+        const int32_t* rankRow =
+            ranks ? &(*ranks)[static_cast<size_t>((row + shiftY) & mask) * (mask + 1)] : nullptr;
+        const int32_t limit = ranks ? limits[static_cast<size_t>(row)] : 0;
+        for (int32_t column = 0; column < columns; ++column) {
+            uint16_t c = 0;
+            if (ranks) {
+                if (rankRow[(column + shiftX) & mask] >= limit) continue;
+            } else {
+                c = line[column];
+                if (c == kEmpty) continue;
+            }
+            const int32_t py = row * cell + (c & 0xFF);
+            const int64_t dy = RingDistance(pixelY, 2 * py + 1 - offset, 2 * height);
+            if (dy * dy >= farthest) continue;
+            // Pixels whose half-pixel distance across stays within the rest.
+            const int32_t px = column * cell + (c >> 8);
+            const int32_t span = spans[static_cast<size_t>(dy)];
+            const int32_t centre = 2 * px + 1 - offset;
+            if (px - span >= 0 && px + span < width) {
+                for (int32_t x = px - span; x <= px + span; ++x) {
+                    const int64_t dx = 2 * x + 1 - centre;
+                    const int32_t d = static_cast<int32_t>(dx * dx + dy * dy);
+                    int32_t& keep = nearest[static_cast<size_t>(x)];
+                    keep = std::min(keep, d);
+                }
+                continue;
+            }
+            const bool whole = span * 2 + 1 >= width;
+            const int32_t from = whole ? 0 : px - span;
+            const int32_t to = whole ? width - 1 : px + span;
+            for (int32_t i = from; i <= to; ++i) {
+                const int32_t x = i < 0 ? i + width : i >= width ? i - width : i;
+                const int64_t dx = RingDistance(2 * x + 1, centre, 2 * width);
+                const int32_t d = static_cast<int32_t>(dx * dx + dy * dy);
+                int32_t& keep = nearest[static_cast<size_t>(x)];
+                keep = std::min(keep, d);
+            }
+        }
+    }
+    const bool hole = DensityAt(0, y) > 50.0;
+    const std::vector<uint64_t>& values = hole ? holeValues : dotValues;
+    for (int32_t x = 0; x < width; ++x) {
+        priorities[x] = values[static_cast<size_t>(nearest[static_cast<size_t>(x)])] |
+                        XPatternRandom::PixelHash(seed, x, y);
+    }
+}
+
+double XPatternStipple::EdgeStep() const {
+    return 2.0 / std::sqrt(static_cast<double>(farthest));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pattern/XPatternField.h"
+
+// Stipple: round dots of one size whose centres lie as blue noise on the
+// torus of the tile: dart throwing over a grid of cells in a scrambled
+// order, each cell holding at most one centre, no two centres closer than a
+// radius that lets the tone's dots stay apart. The tone decides the number of
+// centres (its ink over the dot's pixels), so the dots keep the asked size;
+// above half ink the centres are holes in the ink instead. In a gradation the
+// radius follows the density along the gradient, so the number of dots, not
+// their size, makes the tone.
+//
+// Centres sit on pixel centres for an odd diameter and on pixel corners for
+// an even one, so every dot has the same pixels. The value of a pixel falls
+// (rises, for holes) with its distance to the nearest centre.
+class XPatternStipple : public XPatternField {
+  public:
+    XPatternStipple(const XPatternRequest& request, int32_t width, int32_t height);
+
+    void Row(int32_t y, uint64_t* priorities) const override;
+    double EdgeStep() const override;
+
+    // The pixels of one dot of the diameter.
+    static int64_t DotArea(int32_t dot);
+
+  private:
+    static constexpr uint16_t kEmpty = 0xFFFF;
+
+    // The density in percent at a line along the gradient (the flat tone's
+    // everywhere when flat).
+    double DensityAt(int32_t x, int32_t y) const;
+    // The least distance between centres at a pixel, in pixels; 0 where no
+    // centre goes.
+    double RadiusAt(int32_t x, int32_t y) const;
+    // Whether a centre at pixel (x, y) keeps the radius r from the others.
+    bool Free(int32_t x, int32_t y, double r) const;
+    void Place(uint64_t seed, int64_t wanted);
+    void FromMatrix();
+
+    int32_t width;
+    int32_t height;
+    int32_t dot;
+    uint64_t seed;
+    int32_t from;  // densities along the gradient, percent
+    int32_t to;
+    int32_t gradient;  // XPatternRequest::Gradient
+    int32_t cell;      // cell side in pixels
+    int32_t columns;
+    int32_t rows;
+    double search;       // pixels from a centre within which its distance counts
+    int64_t farthest;    // the squared half-pixel distance of search
+    double radiusScale;  // the least distance is radiusScale / sqrt(centres per pixel)
+    double passScale = 1.0;
+    std::vector<double> radii;      // by row: the least distance of the first pass
+    int64_t count = 0;              // centres placed
+    std::vector<uint16_t> centres;  // per cell: x offset * 256 + y offset, or kEmpty
+    // Close centres: the blue-noise matrix from (shiftX, shiftY), its ranks
+    // below the row's limit; null when the centres are placed.
+    const std::vector<int32_t>* ranks = nullptr;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
+    std::vector<int32_t> limits;
+    std::vector<uint64_t> dotValues;  // the upper priority by squared half-pixel distance
+    std::vector<uint64_t> holeValues;
+    std::vector<int32_t> spans;  // by half-pixel distance down: pixels reached either side
+};
