@@ -34,6 +34,9 @@ class DialogDriver {
         }
         if (!dialog) return;
         found = true;
+        // A dialog is found by its title while it still sets up its fields;
+        // it shows once that is done.
+        for (int i = 0; i < 500 && IsWindow(dialog) && !IsWindowVisible(dialog); ++i) Sleep(20);
         Sleep(200);
         act(dialog);
         for (int i = 0; i < 150 && IsWindow(dialog); ++i) Sleep(20);
