@@ -185,11 +185,50 @@ bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
     return true;
 }
 
+bool XPatternStipple::Gather(int32_t column, int32_t row, int32_t cellHeight,
+                             std::vector<Centre>& near) const {
+    // The widest least distance over the cell's pixel rows reaches the
+    // farthest cells any of its candidates looks at.
+    double widest = 0;
+    for (int32_t y = row * cell; y < row * cell + cellHeight; ++y) {
+        widest = std::max(widest, RadiusAt(0, y));
+        if (gradient == XPatternRequest::kFlat) break;
+    }
+    const int32_t span = static_cast<int32_t>(std::ceil(widest / cell));
+    // Regions that wrap onto themselves are left to Free.
+    if (2 * span + 1 >= columns || 2 * span + 1 >= rows) return false;
+    near.clear();
+    for (int32_t j = row - span; j <= row + span; ++j) {
+        // A gradation's ends do not meet.
+        if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) continue;
+        const int32_t wrappedRow = j < 0 ? j + rows : j >= rows ? j - rows : j;
+        const uint16_t* line = &centres[static_cast<size_t>(wrappedRow) * columns];
+        for (int32_t i = column - span; i <= column + span; ++i) {
+            const int32_t wrapped = i < 0 ? i + columns : i >= columns ? i - columns : i;
+            const uint16_t c = line[wrapped];
+            if (c == kEmpty) continue;
+            near.push_back(Centre{wrapped * cell + (c >> 8), wrappedRow * cell + (c & 0xFF)});
+        }
+    }
+    return true;
+}
+
+bool XPatternStipple::Apart(const std::vector<Centre>& near, int32_t x, int32_t y, double r) const {
+    const double limit = r * r;
+    for (const Centre& c : near) {
+        const double dx = RingDistance(c.x, x, width);
+        const double dy = RingDistance(c.y, y, height);
+        if (dx * dx + dy * dy < limit) return false;
+    }
+    return true;
+}
+
 void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
     const uint64_t cells = static_cast<uint64_t>(columns) * rows;
     int bits = 1;
     while ((uint64_t{1} << bits) < cells) ++bits;
     XPatternRandom random(placeSeed);
+    std::vector<Centre> near;
     for (int32_t pass = 0; count < wanted; ++pass) {
         // The last pass is the one whose least distance stays a pixel.
         double smallest = 1e300;
@@ -208,6 +247,8 @@ void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
             const int32_t row = static_cast<int32_t>(index / columns);
             const int32_t cellWidth = std::min(cell, width - column * cell);
             const int32_t cellHeight = std::min(cell, height - row * cell);
+            // The tries of a cell all look at the same centres around it.
+            const bool gathered = Gather(column, row, cellHeight, near);
             for (int32_t t = 0; t < kTries; ++t) {
                 const uint64_t h = XPatternRandom::Mix(key ^ (index * kTries + t));
                 const int32_t ox = static_cast<int32_t>((h & 0xFFFFFFFF) % cellWidth);
@@ -215,7 +256,7 @@ void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
                 const int32_t x = column * cell + ox;
                 const int32_t y = row * cell + oy;
                 const double r = RadiusAt(x, y);
-                if (r <= 0 || !Free(x, y, r)) continue;
+                if (r <= 0 || !(gathered ? Apart(near, x, y, r) : Free(x, y, r))) continue;
                 centres[index] = static_cast<uint16_t>(ox << 8 | oy);
                 ++count;
                 break;

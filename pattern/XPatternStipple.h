@@ -38,6 +38,16 @@ class XPatternStipple : public XPatternField {
     double RadiusAt(int32_t x, int32_t y) const;
     // Whether a centre at pixel (x, y) keeps the radius r from the others.
     bool Free(int32_t x, int32_t y, double r) const;
+    struct Centre {
+        int32_t x;
+        int32_t y;
+    };
+    // The centres in the cells a candidate of the cell at (column, row) may
+    // come near; false when those cells wrap onto each other.
+    bool Gather(int32_t column, int32_t row, int32_t cellHeight, std::vector<Centre>& near) const;
+    // Whether a centre at pixel (x, y) keeps the radius r from the gathered
+    // centres.
+    bool Apart(const std::vector<Centre>& near, int32_t x, int32_t y, double r) const;
     void Place(uint64_t seed, int64_t wanted);
     void FromMatrix();
 
