@@ -27,6 +27,21 @@ class XPatternField {
     // edge.
     virtual double EdgeStep() const = 0;
 
+    // Fields whose priorities fall into few keys: a byte per pixel of row y
+    // such that a higher key always means a higher priority, and the
+    // priority of a pixel whose key is known, found without its neighbours.
+    virtual bool HasKeys() const { return false; }
+    virtual void Keys(int32_t y, uint8_t* keys) const {
+        (void)y;
+        (void)keys;
+    }
+    virtual uint64_t Priority(int32_t x, int32_t y, uint8_t key) const {
+        (void)x;
+        (void)y;
+        (void)key;
+        return 0;
+    }
+
     static constexpr double kValueScale = 4294967295.0;
     // The upper half of a priority for a value from 0 to 1.
     static uint64_t Value(double value) {

@@ -5,6 +5,7 @@
 
 #include "framework/XProgress.h"
 #include "pattern/XPatternRandom.h"
+#include "pattern/XPatternThreads.h"
 
 namespace {
 
@@ -17,6 +18,9 @@ const double kRadiusScale = 0.8;
 const double kPassShrink = 0.9;
 const int32_t kTries = 8;  // candidates per cell and pass
 const int32_t kLargestCell = 255;
+// The first pass places the centres a tile of about this many cells a side
+// at a time.
+const int32_t kTileCells = 32;
 // Centres closer than this many pixels come from the blue-noise matrix
 // instead: dart throwing would need a cell per pixel.
 const double kMatrixRadius = 2.0 * 1.4142135623730951;
@@ -101,6 +105,26 @@ XPatternStipple::XPatternStipple(const XPatternRequest& request, int32_t width, 
         const double near = std::sqrt(static_cast<double>(d) / static_cast<double>(farthest));
         dotValues[static_cast<size_t>(d)] = Value(1.0 - near);
         holeValues[static_cast<size_t>(d)] = Value(near);
+    }
+    // The squared distances a pixel can have, in steps of a key; the lower
+    // bits of a key take the upper bits of the pixel's tie breaker.
+    const int32_t offset = dot % 2 == 0 ? 1 : 0;
+    std::vector<bool> reached(static_cast<size_t>(farthest) + 1, false);
+    reached[static_cast<size_t>(farthest)] = true;
+    for (int64_t a = offset; a * a < farthest; a += 2) {
+        for (int64_t b = offset; a * a + b * b < farthest; b += 2) {
+            reached[static_cast<size_t>(a * a + b * b)] = true;
+        }
+    }
+    for (int64_t d = 0; d <= farthest; ++d) {
+        if (reached[static_cast<size_t>(d)]) distances.push_back(d);
+    }
+    while (keyBits > 0 && (distances.size() << keyBits) > 256) --keyBits;
+    if ((distances.size() << keyBits) <= 256) {
+        steps.assign(static_cast<size_t>(farthest) + 1, 0);
+        for (size_t i = 0; i < distances.size(); ++i) {
+            steps[static_cast<size_t>(distances[i])] = static_cast<int32_t>(i);
+        }
     }
     // The pixels a centre reaches across at each half-pixel distance down.
     for (int64_t dy = 0; dy * dy < farthest; ++dy) {
@@ -197,30 +221,140 @@ bool XPatternStipple::Gather(int32_t column, int32_t row, int32_t cellHeight,
     const int32_t span = static_cast<int32_t>(std::ceil(widest / cell));
     // Regions that wrap onto themselves are left to Free.
     if (2 * span + 1 >= columns || 2 * span + 1 >= rows) return false;
+    // Cells whose pixels all lie farther than that from the cell's add nothing.
+    const double reach = widest * widest;
+    auto gap = [&](int32_t cells) {
+        const double g = cells > 1 ? (cells - 1) * cell + 1 : 0;
+        return g * g;
+    };
     near.clear();
+    const int32_t x0 = column * cell;
+    const int32_t y0 = row * cell;
     for (int32_t j = row - span; j <= row + span; ++j) {
         // A gradation's ends do not meet.
         if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) continue;
+        const double down = gap(std::abs(j - row));
+        // Places relative to the cell, across the tile's edge where the
+        // cells wrap.
         const int32_t wrappedRow = j < 0 ? j + rows : j >= rows ? j - rows : j;
+        const int32_t top = wrappedRow * cell + (j < 0 ? -height : j >= rows ? height : 0) - y0;
         const uint16_t* line = &centres[static_cast<size_t>(wrappedRow) * columns];
         for (int32_t i = column - span; i <= column + span; ++i) {
+            if (down + gap(std::abs(i - column)) >= reach) continue;
             const int32_t wrapped = i < 0 ? i + columns : i >= columns ? i - columns : i;
             const uint16_t c = line[wrapped];
             if (c == kEmpty) continue;
-            near.push_back(Centre{wrapped * cell + (c >> 8), wrappedRow * cell + (c & 0xFF)});
+            const int32_t left = wrapped * cell + (i < 0 ? -width : i >= columns ? width : 0) - x0;
+            near.push_back(Centre{left + (c >> 8), top + (c & 0xFF)});
         }
     }
     return true;
 }
 
-bool XPatternStipple::Apart(const std::vector<Centre>& near, int32_t x, int32_t y, double r) const {
-    const double limit = r * r;
+bool XPatternStipple::Apart(const std::vector<Centre>& near, int32_t ox, int32_t oy, double r) {
+    // Whole squared distances below r^2 are those below its ceiling.
+    const int64_t limit = static_cast<int64_t>(std::ceil(r * r));
     for (const Centre& c : near) {
-        const double dx = RingDistance(c.x, x, width);
-        const double dy = RingDistance(c.y, y, height);
+        const int64_t dx = c.x - ox;
+        const int64_t dy = c.y - oy;
         if (dx * dx + dy * dy < limit) return false;
     }
     return true;
+}
+
+bool XPatternStipple::TryCell(uint64_t index, uint64_t key, std::vector<Centre>& near) {
+    const int32_t column = static_cast<int32_t>(index % columns);
+    const int32_t row = static_cast<int32_t>(index / columns);
+    const int32_t cellWidth = std::min(cell, width - column * cell);
+    const int32_t cellHeight = std::min(cell, height - row * cell);
+    // The tries of a cell all look at the same centres around it.
+    const bool gathered = Gather(column, row, cellHeight, near);
+    for (int32_t t = 0; t < kTries; ++t) {
+        const uint64_t h = XPatternRandom::Mix(key ^ (index * kTries + t));
+        // Scaled rather than divided: a division per try costs more than the
+        // rest of it.
+        const int32_t ox = static_cast<int32_t>(((h & 0xFFFFFFFF) * cellWidth) >> 32);
+        const int32_t oy = static_cast<int32_t>(((h >> 32) * cellHeight) >> 32);
+        const int32_t x = column * cell + ox;
+        const int32_t y = row * cell + oy;
+        const double r = RadiusAt(x, y);
+        if (r <= 0 || !(gathered ? Apart(near, ox, oy, r) : Free(x, y, r))) continue;
+        centres[index] = static_cast<uint16_t>(ox << 8 | oy);
+        return true;
+    }
+    return false;
+}
+
+int32_t XPatternStipple::Tiles(int32_t cells, int32_t span) {
+    int32_t tiles = cells / kTileCells / 2 * 2;
+    while (tiles >= 2 && cells / tiles < span + 1) tiles -= 2;
+    return std::max(tiles, 1);
+}
+
+void XPatternStipple::FirstPass(uint64_t key) {
+    // The cells fall into tiles, an even number of them across and down, each
+    // wider than the reach of a candidate's look: two tiles of the same parity
+    // of column and row never see each other's cells. The four parities take
+    // turns, the tiles of one in parallel, each visiting its cells in its own
+    // scrambled order, so the centres do not depend on the number of threads.
+    double widest = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        widest = std::max(widest, RadiusAt(0, y));
+        if (gradient == XPatternRequest::kFlat) break;
+    }
+    const int32_t span = static_cast<int32_t>(std::ceil(widest / cell));
+    const int32_t across = Tiles(columns, span);
+    const int32_t down = Tiles(rows, span);
+    const bool apart = across >= 2 && down >= 2;
+    auto tile = [&](int32_t tx, int32_t ty, std::vector<Centre>& near) {
+        const int32_t c0 = static_cast<int32_t>(static_cast<int64_t>(tx) * columns / across);
+        const int32_t c1 = static_cast<int32_t>(static_cast<int64_t>(tx + 1) * columns / across);
+        const int32_t r0 = static_cast<int32_t>(static_cast<int64_t>(ty) * rows / down);
+        const int32_t r1 = static_cast<int32_t>(static_cast<int64_t>(ty + 1) * rows / down);
+        const uint64_t cells = static_cast<uint64_t>(c1 - c0) * (r1 - r0);
+        int bits = 1;
+        while ((uint64_t{1} << bits) < cells) ++bits;
+        const uint64_t tileKey = XPatternRandom::Mix(key ^ static_cast<uint64_t>(ty * across + tx));
+        int64_t placed = 0;
+        for (uint64_t i = 0; i < (uint64_t{1} << bits); ++i) {
+            const uint64_t local = Scatter(i, bits, tileKey);
+            if (local >= cells) continue;
+            const uint64_t column = c0 + local % (c1 - c0);
+            const uint64_t row = r0 + local / (c1 - c0);
+            if (TryCell(row * columns + column, key, near)) ++placed;
+        }
+        return placed;
+    };
+    std::vector<Centre> near;
+    for (int32_t parity = 0; parity < 4; ++parity) {
+        std::vector<int32_t> turn;
+        for (int32_t ty = parity / 2; ty < down; ty += apart ? 2 : 1) {
+            for (int32_t tx = parity % 2; tx < across; tx += apart ? 2 : 1) {
+                turn.push_back(ty * across + tx);
+            }
+        }
+        if (!apart && parity > 0) break;
+        // A few tiles at a time, with a look at the progress in between.
+        const int32_t chunk = 64;
+        for (size_t start = 0; start < turn.size(); start += chunk) {
+            const int32_t size = static_cast<int32_t>(std::min<size_t>(chunk, turn.size() - start));
+            std::vector<int64_t> placed(static_cast<size_t>(size), 0);
+            if (apart) {
+                InParallel(size, [&](int32_t k) {
+                    std::vector<Centre> own;
+                    const int32_t t = turn[start + static_cast<size_t>(k)];
+                    placed[static_cast<size_t>(k)] = tile(t % across, t / across, own);
+                });
+            } else {
+                for (int32_t k = 0; k < size; ++k) {
+                    const int32_t t = turn[start + static_cast<size_t>(k)];
+                    placed[static_cast<size_t>(k)] = tile(t % across, t / across, near);
+                }
+            }
+            for (int64_t p : placed) count += p;
+            ProgressUpdate();
+        }
+    }
 }
 
 void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
@@ -239,38 +373,32 @@ void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
         }
         if (smallest < 1.0 || smallest == 1e300) break;
         const uint64_t key = random.Next();
-        for (uint64_t i = 0; i < (uint64_t{1} << bits) && count < wanted; ++i) {
+        if (pass == 0) {
+            FirstPass(key);
+            // Centres beyond those wanted go again, a scattered few.
+            const uint64_t thin = random.Next();
+            for (uint64_t i = 0; i < (uint64_t{1} << bits) && count > wanted; ++i) {
+                const uint64_t index = Scatter(i, bits, thin);
+                if (index >= cells || centres[index] == kEmpty) continue;
+                centres[index] = kEmpty;
+                --count;
+            }
+        }
+        for (uint64_t i = 0; i < (uint64_t{1} << bits) && count < wanted && pass > 0; ++i) {
             if ((i & 0xFFFF) == 0xFFFF) ProgressUpdate();
             const uint64_t index = Scatter(i, bits, key);
             if (index >= cells || centres[index] != kEmpty) continue;
-            const int32_t column = static_cast<int32_t>(index % columns);
-            const int32_t row = static_cast<int32_t>(index / columns);
-            const int32_t cellWidth = std::min(cell, width - column * cell);
-            const int32_t cellHeight = std::min(cell, height - row * cell);
-            // The tries of a cell all look at the same centres around it.
-            const bool gathered = Gather(column, row, cellHeight, near);
-            for (int32_t t = 0; t < kTries; ++t) {
-                const uint64_t h = XPatternRandom::Mix(key ^ (index * kTries + t));
-                const int32_t ox = static_cast<int32_t>((h & 0xFFFFFFFF) % cellWidth);
-                const int32_t oy = static_cast<int32_t>((h >> 32) % cellHeight);
-                const int32_t x = column * cell + ox;
-                const int32_t y = row * cell + oy;
-                const double r = RadiusAt(x, y);
-                if (r <= 0 || !(gathered ? Apart(near, x, y, r) : Free(x, y, r))) continue;
-                centres[index] = static_cast<uint16_t>(ox << 8 | oy);
-                ++count;
-                break;
-            }
+            if (TryCell(index, key, near)) ++count;
         }
         passScale *= kPassShrink;
     }
 }
 
-void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
+void XPatternStipple::Nearest(int32_t y, std::vector<int32_t>& nearest) const {
     // Each centre near the row stamps its distance onto the pixels it
     // reaches; a pixel keeps the nearest.
     const int32_t offset = dot % 2 == 0 ? 1 : 0;
-    std::vector<int32_t> nearest(static_cast<size_t>(width), static_cast<int32_t>(farthest));
+    nearest.assign(static_cast<size_t>(width), static_cast<int32_t>(farthest));
     const int32_t rowReach =
         (static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(farthest)))) + 1) / 2;
     const int32_t mask = XDitherMatrix::kBlueSide - 1;
@@ -324,12 +452,43 @@ void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
             }
         }
     }
+}
+
+void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
+    std::vector<int32_t> nearest;
+    Nearest(y, nearest);
     const bool hole = DensityAt(0, y) > 50.0;
     const std::vector<uint64_t>& values = hole ? holeValues : dotValues;
     for (int32_t x = 0; x < width; ++x) {
         priorities[x] = values[static_cast<size_t>(nearest[static_cast<size_t>(x)])] |
                         XPatternRandom::PixelHash(seed, x, y);
     }
+}
+
+bool XPatternStipple::HasKeys() const {
+    return !steps.empty();
+}
+
+void XPatternStipple::Keys(int32_t y, uint8_t* keys) const {
+    std::vector<int32_t> nearest;
+    Nearest(y, nearest);
+    const bool hole = DensityAt(0, y) > 50.0;
+    const int32_t top = static_cast<int32_t>(distances.size()) - 1;
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t step = steps[static_cast<size_t>(nearest[static_cast<size_t>(x)])];
+        keys[x] = static_cast<uint8_t>(
+            (hole ? step : top - step) << keyBits |
+            static_cast<uint64_t>(XPatternRandom::PixelHash(seed, x, y)) >> (32 - keyBits));
+    }
+}
+
+uint64_t XPatternStipple::Priority(int32_t x, int32_t y, uint8_t key) const {
+    const bool hole = DensityAt(0, y) > 50.0;
+    const int32_t top = static_cast<int32_t>(distances.size()) - 1;
+    const int32_t step = key >> keyBits;
+    const int64_t d = distances[static_cast<size_t>(hole ? step : top - step)];
+    return (hole ? holeValues : dotValues)[static_cast<size_t>(d)] |
+           XPatternRandom::PixelHash(seed, x, y);
 }
 
 double XPatternStipple::EdgeStep() const {

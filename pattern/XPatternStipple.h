@@ -23,6 +23,9 @@ class XPatternStipple : public XPatternField {
 
     void Row(int32_t y, uint64_t* priorities) const override;
     double EdgeStep() const override;
+    bool HasKeys() const override;
+    void Keys(int32_t y, uint8_t* keys) const override;
+    uint64_t Priority(int32_t x, int32_t y, uint8_t key) const override;
 
     // The pixels of one dot of the diameter.
     static int64_t DotArea(int32_t dot);
@@ -43,12 +46,23 @@ class XPatternStipple : public XPatternField {
         int32_t y;
     };
     // The centres in the cells a candidate of the cell at (column, row) may
-    // come near; false when those cells wrap onto each other.
+    // come near, in pixels from the cell's first pixel; false when those
+    // cells wrap onto each other.
     bool Gather(int32_t column, int32_t row, int32_t cellHeight, std::vector<Centre>& near) const;
-    // Whether a centre at pixel (x, y) keeps the radius r from the gathered
-    // centres.
-    bool Apart(const std::vector<Centre>& near, int32_t x, int32_t y, double r) const;
+    // Whether a centre at (ox, oy) from the cell's first pixel keeps the
+    // radius r from the gathered centres.
+    static bool Apart(const std::vector<Centre>& near, int32_t ox, int32_t oy, double r);
+    // Tries to place a centre in the cell; true when it did.
+    bool TryCell(uint64_t index, uint64_t key, std::vector<Centre>& near);
+    // The tiles along a side of the given cells whose candidates look as far
+    // as span cells: an even number, or 1 when they would be too narrow.
+    static int32_t Tiles(int32_t cells, int32_t span);
+    // The first pass at the full least distance, over every cell.
+    void FirstPass(uint64_t key);
     void Place(uint64_t seed, int64_t wanted);
+    // The squared half-pixel distance of each pixel of row y to its nearest
+    // centre, at most farthest.
+    void Nearest(int32_t y, std::vector<int32_t>& nearest) const;
     void FromMatrix();
 
     int32_t width;
@@ -76,5 +90,9 @@ class XPatternStipple : public XPatternField {
     std::vector<int32_t> limits;
     std::vector<uint64_t> dotValues;  // the upper priority by squared half-pixel distance
     std::vector<uint64_t> holeValues;
-    std::vector<int32_t> spans;  // by half-pixel distance down: pixels reached either side
+    std::vector<int64_t> distances;  // the squared half-pixel distances a pixel can have
+    std::vector<int32_t> steps;      // by squared distance: its place in distances; empty
+                                     // when they are too many for a key
+    int32_t keyBits = 8;             // tie breaker bits in a key
+    std::vector<int32_t> spans;      // by half-pixel distance down: pixels reached either side
 };

@@ -401,7 +401,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0xe0d08c52d14349f3ull});
+    cases.push_back({stipple, 0x061682ef4c70626dull});
     XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
     close.dot = 2;
     cases.push_back({close, 0xc24cf2be80a9ed0dull});
