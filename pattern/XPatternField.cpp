@@ -143,25 +143,49 @@ class SandField : public XPatternField {
     }
 
     void Row(int32_t y, uint64_t* priorities) const override {
-        int32_t row;
-        double wy;
-        Place(y, height, rows, row, wy);
-        const uint16_t* top = &corners[static_cast<size_t>(row) * columns];
-        const uint16_t* bottom = &corners[static_cast<size_t>((row + 1) % rows) * columns];
+        const Line line = LineAt(y);
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t c0 = cell[x];
-            const int32_t c1 = c0 + 1 == columns ? 0 : c0 + 1;
-            const double wx = weight[x];
-            const double upper = top[c0] + (top[c1] - top[c0]) * wx;
-            const double lower = bottom[c0] + (bottom[c1] - bottom[c0]) * wx;
-            const double value = (upper + (lower - upper) * wy) / 65535.0;
-            priorities[x] = Value(value) | XPatternRandom::PixelHash(seed, x, y);
+            priorities[x] = Grain(line, x) | XPatternRandom::PixelHash(seed, x, y);
         }
+    }
+
+    // The upper byte of the grain's value is the key.
+    bool HasKeys() const override { return true; }
+    void Keys(int32_t y, uint8_t* keys) const override {
+        const Line line = LineAt(y);
+        for (int32_t x = 0; x < width; ++x) keys[x] = static_cast<uint8_t>(Grain(line, x) >> 56);
+    }
+    uint64_t Priority(int32_t x, int32_t y, uint8_t) const override {
+        return Grain(LineAt(y), x) | XPatternRandom::PixelHash(seed, x, y);
     }
 
     double EdgeStep() const override { return 0.5 / grain; }
 
   private:
+    // The corner rows above and below a pixel row and the blend between.
+    struct Line {
+        const uint16_t* top;
+        const uint16_t* bottom;
+        double wy;
+    };
+    Line LineAt(int32_t y) const {
+        int32_t row;
+        Line line;
+        Place(y, height, rows, row, line.wy);
+        line.top = &corners[static_cast<size_t>(row) * columns];
+        line.bottom = &corners[static_cast<size_t>((row + 1) % rows) * columns];
+        return line;
+    }
+    // The upper half of the priority of pixel x of the line.
+    uint64_t Grain(const Line& line, int32_t x) const {
+        const int32_t c0 = cell[x];
+        const int32_t c1 = c0 + 1 == columns ? 0 : c0 + 1;
+        const double wx = weight[x];
+        const double upper = line.top[c0] + (line.top[c1] - line.top[c0]) * wx;
+        const double lower = line.bottom[c0] + (line.bottom[c1] - line.bottom[c0]) * wx;
+        return Value((upper + (lower - upper) * line.wy) / 65535.0);
+    }
+
     // The grid cell of pixel p of size pixels and its smooth blend weight.
     static void Place(int32_t p, int32_t size, int32_t cells, int32_t& index, double& w) {
         const int64_t position = (2 * static_cast<int64_t>(p) + 1) * cells;

@@ -209,8 +209,7 @@ bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
     return true;
 }
 
-bool XPatternStipple::Gather(int32_t column, int32_t row, int32_t cellHeight,
-                             std::vector<Centre>& near) const {
+bool XPatternStipple::Gather(int32_t column, int32_t row, int32_t cellHeight, Nearby& near) const {
     // The widest least distance over the cell's pixel rows reaches the
     // farthest cells any of its candidates looks at.
     double widest = 0;
@@ -218,42 +217,50 @@ bool XPatternStipple::Gather(int32_t column, int32_t row, int32_t cellHeight,
         widest = std::max(widest, RadiusAt(0, y));
         if (gradient == XPatternRequest::kFlat) break;
     }
-    const int32_t span = static_cast<int32_t>(std::ceil(widest / cell));
+    if (widest != near.widest) {
+        near.widest = widest;
+        near.span = static_cast<int32_t>(std::ceil(widest / cell));
+        // Cells whose pixels all lie that far from the cell's add nothing:
+        // the cells to look at on either side, by rows up or down.
+        auto gap = [&](int32_t cells) {
+            const double g = cells > 1 ? (cells - 1) * cell + 1 : 0;
+            return g * g;
+        };
+        near.across.assign(static_cast<size_t>(near.span) + 1, -1);
+        for (int32_t j = 0; j <= near.span; ++j) {
+            for (int32_t i = 0; i <= near.span && gap(j) + gap(i) < widest * widest; ++i) {
+                near.across[static_cast<size_t>(j)] = i;
+            }
+        }
+    }
+    const int32_t span = near.span;
     // Regions that wrap onto themselves are left to Free.
     if (2 * span + 1 >= columns || 2 * span + 1 >= rows) return false;
-    // Cells whose pixels all lie farther than that from the cell's add nothing.
-    const double reach = widest * widest;
-    auto gap = [&](int32_t cells) {
-        const double g = cells > 1 ? (cells - 1) * cell + 1 : 0;
-        return g * g;
-    };
-    near.clear();
+    near.centres.clear();
     const int32_t x0 = column * cell;
     const int32_t y0 = row * cell;
     for (int32_t j = row - span; j <= row + span; ++j) {
         // A gradation's ends do not meet.
         if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) continue;
-        const double down = gap(std::abs(j - row));
+        const int32_t side = near.across[static_cast<size_t>(std::abs(j - row))];
         // Places relative to the cell, across the tile's edge where the
         // cells wrap.
         const int32_t wrappedRow = j < 0 ? j + rows : j >= rows ? j - rows : j;
         const int32_t top = wrappedRow * cell + (j < 0 ? -height : j >= rows ? height : 0) - y0;
         const uint16_t* line = &centres[static_cast<size_t>(wrappedRow) * columns];
-        for (int32_t i = column - span; i <= column + span; ++i) {
-            if (down + gap(std::abs(i - column)) >= reach) continue;
+        for (int32_t i = column - side; i <= column + side; ++i) {
             const int32_t wrapped = i < 0 ? i + columns : i >= columns ? i - columns : i;
             const uint16_t c = line[wrapped];
             if (c == kEmpty) continue;
             const int32_t left = wrapped * cell + (i < 0 ? -width : i >= columns ? width : 0) - x0;
-            near.push_back(Centre{left + (c >> 8), top + (c & 0xFF)});
+            near.centres.push_back(Centre{left + (c >> 8), top + (c & 0xFF)});
         }
     }
     return true;
 }
 
-bool XPatternStipple::Apart(const std::vector<Centre>& near, int32_t ox, int32_t oy, double r) {
-    // Whole squared distances below r^2 are those below its ceiling.
-    const int64_t limit = static_cast<int64_t>(std::ceil(r * r));
+bool XPatternStipple::Apart(const std::vector<Centre>& near, int32_t ox, int32_t oy,
+                            int64_t limit) {
     for (const Centre& c : near) {
         const int64_t dx = c.x - ox;
         const int64_t dy = c.y - oy;
@@ -262,7 +269,7 @@ bool XPatternStipple::Apart(const std::vector<Centre>& near, int32_t ox, int32_t
     return true;
 }
 
-bool XPatternStipple::TryCell(uint64_t index, uint64_t key, std::vector<Centre>& near) {
+bool XPatternStipple::TryCell(uint64_t index, uint64_t key, Nearby& near) {
     const int32_t column = static_cast<int32_t>(index % columns);
     const int32_t row = static_cast<int32_t>(index / columns);
     const int32_t cellWidth = std::min(cell, width - column * cell);
@@ -278,7 +285,12 @@ bool XPatternStipple::TryCell(uint64_t index, uint64_t key, std::vector<Centre>&
         const int32_t x = column * cell + ox;
         const int32_t y = row * cell + oy;
         const double r = RadiusAt(x, y);
-        if (r <= 0 || !(gathered ? Apart(near, ox, oy, r) : Free(x, y, r))) continue;
+        if (r <= 0) continue;
+        // Whole squared distances below r^2 are those below its ceiling.
+        if (gathered ? !Apart(near.centres, ox, oy, static_cast<int64_t>(std::ceil(r * r)))
+                     : !Free(x, y, r)) {
+            continue;
+        }
         centres[index] = static_cast<uint16_t>(ox << 8 | oy);
         return true;
     }
@@ -306,7 +318,7 @@ void XPatternStipple::FirstPass(uint64_t key) {
     const int32_t across = Tiles(columns, span);
     const int32_t down = Tiles(rows, span);
     const bool apart = across >= 2 && down >= 2;
-    auto tile = [&](int32_t tx, int32_t ty, std::vector<Centre>& near) {
+    auto tile = [&](int32_t tx, int32_t ty, Nearby& near) {
         const int32_t c0 = static_cast<int32_t>(static_cast<int64_t>(tx) * columns / across);
         const int32_t c1 = static_cast<int32_t>(static_cast<int64_t>(tx + 1) * columns / across);
         const int32_t r0 = static_cast<int32_t>(static_cast<int64_t>(ty) * rows / down);
@@ -325,7 +337,7 @@ void XPatternStipple::FirstPass(uint64_t key) {
         }
         return placed;
     };
-    std::vector<Centre> near;
+    Nearby near;
     for (int32_t parity = 0; parity < 4; ++parity) {
         std::vector<int32_t> turn;
         for (int32_t ty = parity / 2; ty < down; ty += apart ? 2 : 1) {
@@ -341,7 +353,7 @@ void XPatternStipple::FirstPass(uint64_t key) {
             std::vector<int64_t> placed(static_cast<size_t>(size), 0);
             if (apart) {
                 InParallel(size, [&](int32_t k) {
-                    std::vector<Centre> own;
+                    Nearby own;
                     const int32_t t = turn[start + static_cast<size_t>(k)];
                     placed[static_cast<size_t>(k)] = tile(t % across, t / across, own);
                 });
@@ -362,7 +374,7 @@ void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
     int bits = 1;
     while ((uint64_t{1} << bits) < cells) ++bits;
     XPatternRandom random(placeSeed);
-    std::vector<Centre> near;
+    Nearby near;
     for (int32_t pass = 0; count < wanted; ++pass) {
         // The last pass is the one whose least distance stays a pixel.
         double smallest = 1e300;

@@ -45,15 +45,23 @@ class XPatternStipple : public XPatternField {
         int32_t x;
         int32_t y;
     };
+    // The centres a cell's candidates may come near, and the cells to look
+    // at for the widest least distance last asked.
+    struct Nearby {
+        std::vector<Centre> centres;
+        double widest = -1;
+        int32_t span = 0;             // rows of cells up and down
+        std::vector<int32_t> across;  // by rows up or down: cells either side
+    };
     // The centres in the cells a candidate of the cell at (column, row) may
     // come near, in pixels from the cell's first pixel; false when those
     // cells wrap onto each other.
-    bool Gather(int32_t column, int32_t row, int32_t cellHeight, std::vector<Centre>& near) const;
-    // Whether a centre at (ox, oy) from the cell's first pixel keeps the
-    // radius r from the gathered centres.
-    static bool Apart(const std::vector<Centre>& near, int32_t ox, int32_t oy, double r);
+    bool Gather(int32_t column, int32_t row, int32_t cellHeight, Nearby& near) const;
+    // Whether a centre at (ox, oy) from the cell's first pixel lies at a
+    // squared distance of at least limit from the gathered centres.
+    static bool Apart(const std::vector<Centre>& near, int32_t ox, int32_t oy, int64_t limit);
     // Tries to place a centre in the cell; true when it did.
-    bool TryCell(uint64_t index, uint64_t key, std::vector<Centre>& near);
+    bool TryCell(uint64_t index, uint64_t key, Nearby& near);
     // The tiles along a side of the given cells whose candidates look as far
     // as span cells: an even number, or 1 when they would be too narrow.
     static int32_t Tiles(int32_t cells, int32_t span);
