@@ -127,8 +127,8 @@ class LinesField : public XPatternField {
 // of cells about one grain wide, blended smoothly in between.
 class SandField : public XPatternField {
   public:
-    SandField(int32_t width, int32_t height, double grain, uint64_t seed)
-        : width(width), height(height), seed(seed), grain(std::max(grain, 2.0)) {
+    SandField(int32_t width, int32_t height, double grain, const XPatternRequest& request)
+        : width(width), height(height), seed(request.seed), grain(std::max(grain, 2.0)) {
         // Grain finer than two pixels is drawn two pixels wide, which keeps
         // the grid within half a byte per pixel.
         columns = std::max<int32_t>(2, static_cast<int32_t>(std::lround(width / this->grain)));
@@ -136,6 +136,7 @@ class SandField : public XPatternField {
         XPatternRandom random(seed);
         corners.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
         for (uint16_t& corner : corners) corner = static_cast<uint16_t>(random.Next() >> 48);
+        if (request.IsGradation()) Thin(request);
         // The horizontal blend of every pixel column is the same in each row.
         cell.resize(static_cast<size_t>(width));
         weight.resize(static_cast<size_t>(width));
@@ -151,9 +152,12 @@ class SandField : public XPatternField {
 
     // The upper byte of the grain's value is the key.
     bool HasKeys() const override { return true; }
-    void Keys(int32_t y, uint8_t* keys) const override {
-        const Line line = LineAt(y);
-        for (int32_t x = 0; x < width; ++x) keys[x] = static_cast<uint8_t>(Grain(line, x) >> 56);
+    void Keys(int32_t y, int32_t count, uint8_t* keys, ptrdiff_t step) const override {
+        for (int32_t k = 0; k < count; ++k) {
+            const Line line = LineAt(y + k);
+            uint8_t* out = keys + k * step;
+            for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(Grain(line, x) >> 56);
+        }
     }
     uint64_t Priority(int32_t x, int32_t y, uint8_t) const override {
         return Grain(LineAt(y), x) | XPatternRandom::PixelHash(seed, x, y);
@@ -162,6 +166,37 @@ class SandField : public XPatternField {
     double EdgeStep() const override { return 0.5 / grain; }
 
   private:
+    // A gradation, which runs down the field, makes its light tones by the
+    // number of grains rather than their size: where the density falls below
+    // kGrainDensity, only that share of the corners keeps its grain, the rest
+    // lie flat at paper, so the grains that stay keep the size they have at
+    // kGrainDensity; dark tones thin their holes alike.
+    void Thin(const XPatternRequest& request) {
+        const uint64_t thin = XPatternRandom::Mix(seed ^ kThinSeed);
+        for (int32_t row = 0; row < rows; ++row) {
+            const double density =
+                (request.densityFrom +
+                 (request.densityTo - request.densityFrom) * static_cast<double>(row) / rows) /
+                100.0;
+            const double minority = std::min(density, 1.0 - density);
+            const double keep = std::min(1.0, minority / kGrainDensity);
+            const uint16_t flat = density < 0.5 ? 0 : 0xFFFF;
+            for (int32_t column = 0; column < columns; ++column) {
+                // Corners keep or lose their grain two by two each way, so
+                // the grains that stay are as large as those of the
+                // untouched grain, which span a few corners.
+                const uint64_t block = static_cast<uint64_t>(row / kBlock) << 32 |
+                                       static_cast<uint32_t>(column / kBlock);
+                const double chance = static_cast<double>(XPatternRandom::Mix(thin ^ block) >> 11) /
+                                      9007199254740992.0;
+                if (chance >= keep) corners[static_cast<size_t>(row) * columns + column] = flat;
+            }
+        }
+    }
+    static constexpr double kGrainDensity = 0.3;
+    static constexpr uint64_t kThinSeed = 0x7468696E;
+    static constexpr int32_t kBlock = 2;
+
     // The corner rows above and below a pixel row and the blend between.
     struct Line {
         const uint16_t* top;
@@ -256,8 +291,7 @@ std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& reques
         case XPatternRequest::kSand:
             return std::unique_ptr<XPatternField>(new SandField(
                 report.width, report.height,
-                request.grain > 0 ? request.grain : request.resolution / request.lines,
-                request.seed));
+                request.grain > 0 ? request.grain : request.resolution / request.lines, request));
         case XPatternRequest::kDither:
             return std::unique_ptr<XPatternField>(new DitherField(report.width, request.matrix));
         case XPatternRequest::kStipple:

@@ -181,10 +181,16 @@ void FillFlatKeyed(const XPatternField& field, XImage& image, int32_t baseWidth,
     const int64_t weight =
         static_cast<int64_t>(width / baseWidth) * static_cast<int64_t>(height / baseHeight);
     std::vector<int64_t> histogram(256, 0);
-    const int32_t block = BlockRows(baseWidth);
+    // Each thread takes a few rows at a time: neighbouring rows share work.
+    const int32_t part = 32;
+    const int32_t block = std::max(BlockRows(baseWidth), 8 * part);
+    const ptrdiff_t step = image.rowStep;
     for (int32_t y = 0; y < baseHeight; y += block) {
         const int32_t rows = std::min(block, baseHeight - y);
-        InParallel(rows, [&](int32_t k) { field.Keys(y + k, image.PixelAt(0, y + k)); });
+        InParallel((rows + part - 1) / part, [&](int32_t k) {
+            const int32_t from = y + k * part;
+            field.Keys(from, std::min(part, y + rows - from), image.PixelAt(0, from), step);
+        });
         for (int32_t k = 0; k < rows; ++k) {
             const uint8_t* keys = image.PixelAt(0, y + k);
             for (int32_t x = 0; x < baseWidth; ++x) histogram[keys[x]] += weight;

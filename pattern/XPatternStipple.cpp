@@ -171,8 +171,8 @@ bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
     const int32_t span = static_cast<int32_t>(std::ceil(r / cell));
     const int32_t cx = x / cell;
     const int32_t cy = y / cell;
-    const bool allColumns = 2 * span + 1 >= columns;
-    const bool allRows = 2 * span + 1 >= rows;
+    const bool allColumns = 2 * span + 3 >= columns;
+    const bool allRows = 2 * span + 3 >= rows;
     const double limit = r * r;
     auto near = [&](int32_t i, int32_t j) {
         // A gradation's ends do not meet.
@@ -209,7 +209,7 @@ bool XPatternStipple::Free(int32_t x, int32_t y, double r) const {
     return true;
 }
 
-bool XPatternStipple::Gather(int32_t column, int32_t row, int32_t cellHeight, Nearby& near) const {
+bool XPatternStipple::Ready(int32_t row, int32_t cellHeight, Nearby& near) const {
     // The widest least distance over the cell's pixel rows reaches the
     // farthest cells any of its candidates looks at.
     double widest = 0;
@@ -235,33 +235,69 @@ bool XPatternStipple::Gather(int32_t column, int32_t row, int32_t cellHeight, Ne
     }
     const int32_t span = near.span;
     // Regions that wrap onto themselves are left to Free.
-    if (2 * span + 1 >= columns || 2 * span + 1 >= rows) return false;
-    near.centres.clear();
+    if (2 * span + 3 >= columns || 2 * span + 3 >= rows) return false;
+    near.centres.resize(static_cast<size_t>(2 * span + 3) * (2 * span + 3));
+    near.count = 0;
+    return true;
+}
+
+void XPatternStipple::GatherRing(int32_t column, int32_t row, bool inner, Nearby& near) const {
+    // Every cell is written and only those with a centre are counted, which
+    // spares a guess per cell.
+    Centre* out = near.centres.data();
+    size_t found = near.count;
     const int32_t x0 = column * cell;
     const int32_t y0 = row * cell;
-    for (int32_t j = row - span; j <= row + span; ++j) {
+    const int32_t span = inner ? std::min(near.span, 1) : near.span;
+    // Across an edge whose last cell is narrower the cells reach a cell
+    // further.
+    const bool narrowY = height % cell != 0;
+    const bool narrowX = width % cell != 0;
+    const int32_t jFrom = row - span - (!inner && narrowY && row - span < 0 ? 1 : 0);
+    const int32_t jTo = row + span + (!inner && narrowY && row + span >= rows ? 1 : 0);
+    for (int32_t j = jFrom; j <= jTo; ++j) {
         // A gradation's ends do not meet.
         if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) continue;
-        const int32_t side = near.across[static_cast<size_t>(std::abs(j - row))];
+        const int32_t up = std::abs(j - row);
+        const int32_t reach = near.across[static_cast<size_t>(std::min(up, near.span))];
+        const int32_t side = inner ? std::min(reach, 1) : reach;
+        const int32_t iFrom = column - side - (!inner && narrowX && column - side < 0 ? 1 : 0);
+        const int32_t iTo = column + side + (!inner && narrowX && column + side >= columns ? 1 : 0);
         // Places relative to the cell, across the tile's edge where the
         // cells wrap.
         const int32_t wrappedRow = j < 0 ? j + rows : j >= rows ? j - rows : j;
         const int32_t top = wrappedRow * cell + (j < 0 ? -height : j >= rows ? height : 0) - y0;
         const uint16_t* line = &centres[static_cast<size_t>(wrappedRow) * columns];
-        for (int32_t i = column - side; i <= column + side; ++i) {
+        for (int32_t i = iFrom; i <= iTo; ++i) {
+            // The outer ring skips the cells of the inner one.
+            if (!inner && up <= 1 && std::abs(i - column) <= 1) {
+                i = column + 1;
+                continue;
+            }
             const int32_t wrapped = i < 0 ? i + columns : i >= columns ? i - columns : i;
             const uint16_t c = line[wrapped];
-            if (c == kEmpty) continue;
             const int32_t left = wrapped * cell + (i < 0 ? -width : i >= columns ? width : 0) - x0;
-            near.centres.push_back(Centre{left + (c >> 8), top + (c & 0xFF)});
+            out[found] = Centre{left + (c >> 8), top + (c & 0xFF)};
+            found += c != kEmpty ? 1 : 0;
         }
     }
-    return true;
+    near.count = found;
 }
 
-bool XPatternStipple::Apart(const std::vector<Centre>& near, int32_t ox, int32_t oy,
-                            int64_t limit) {
-    for (const Centre& c : near) {
+bool XPatternStipple::Covered(const Nearby& near, size_t from, int32_t cellWidth,
+                              int32_t cellHeight, int64_t limit) {
+    for (size_t k = from; k < near.count; ++k) {
+        const Centre& c = near.centres[k];
+        const int64_t dx = std::max(std::abs(c.x), std::abs(c.x - (cellWidth - 1)));
+        const int64_t dy = std::max(std::abs(c.y), std::abs(c.y - (cellHeight - 1)));
+        if (dx * dx + dy * dy < limit) return true;
+    }
+    return false;
+}
+
+bool XPatternStipple::Apart(const Nearby& near, int32_t ox, int32_t oy, int64_t limit) {
+    for (size_t k = 0; k < near.count; ++k) {
+        const Centre& c = near.centres[k];
         const int64_t dx = c.x - ox;
         const int64_t dy = c.y - oy;
         if (dx * dx + dy * dy < limit) return false;
@@ -275,7 +311,22 @@ bool XPatternStipple::TryCell(uint64_t index, uint64_t key, Nearby& near) {
     const int32_t cellWidth = std::min(cell, width - column * cell);
     const int32_t cellHeight = std::min(cell, height - row * cell);
     // The tries of a cell all look at the same centres around it.
-    const bool gathered = Gather(column, row, cellHeight, near);
+    const bool gathered = Ready(row, cellHeight, near);
+    if (gathered) {
+        // A cell that lies wholly within a centre's least distance refuses
+        // every try; the centres of the cells next to it most often do.
+        double narrowest = 1e300;
+        for (int32_t y = row * cell; y < row * cell + cellHeight; ++y) {
+            narrowest = std::min(narrowest, RadiusAt(0, y));
+            if (gradient == XPatternRequest::kFlat) break;
+        }
+        const int64_t limit = static_cast<int64_t>(std::ceil(narrowest * narrowest));
+        GatherRing(column, row, true, near);
+        if (Covered(near, 0, cellWidth, cellHeight, limit)) return false;
+        const size_t inner = near.count;
+        GatherRing(column, row, false, near);
+        if (Covered(near, inner, cellWidth, cellHeight, limit)) return false;
+    }
     for (int32_t t = 0; t < kTries; ++t) {
         const uint64_t h = XPatternRandom::Mix(key ^ (index * kTries + t));
         // Scaled rather than divided: a division per try costs more than the
@@ -287,7 +338,7 @@ bool XPatternStipple::TryCell(uint64_t index, uint64_t key, Nearby& near) {
         const double r = RadiusAt(x, y);
         if (r <= 0) continue;
         // Whole squared distances below r^2 are those below its ceiling.
-        if (gathered ? !Apart(near.centres, ox, oy, static_cast<int64_t>(std::ceil(r * r)))
+        if (gathered ? !Apart(near, ox, oy, static_cast<int64_t>(std::ceil(r * r)))
                      : !Free(x, y, r)) {
             continue;
         }
@@ -297,9 +348,17 @@ bool XPatternStipple::TryCell(uint64_t index, uint64_t key, Nearby& near) {
     return false;
 }
 
+int32_t XPatternStipple::CellOf(int32_t p, int32_t size, int32_t cells) const {
+    // The last cell may be narrower, so pixels beyond the edge count their
+    // cells from the other edge.
+    if (p < 0) return (p + size) / cell - cells;
+    if (p >= size) return cells + (p - size) / cell;
+    return p / cell;
+}
+
 int32_t XPatternStipple::Tiles(int32_t cells, int32_t span) {
     int32_t tiles = cells / kTileCells / 2 * 2;
-    while (tiles >= 2 && cells / tiles < span + 1) tiles -= 2;
+    while (tiles >= 2 && cells / tiles < span + 2) tiles -= 2;
     return std::max(tiles, 1);
 }
 
@@ -406,24 +465,35 @@ void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
     }
 }
 
-void XPatternStipple::Nearest(int32_t y, std::vector<int32_t>& nearest) const {
-    // Each centre near the row stamps its distance onto the pixels it
+void XPatternStipple::Nearest(int32_t y, int32_t count, std::vector<int32_t>& nearest) const {
+    // Each centre near the rows stamps its distance onto the pixels it
     // reaches; a pixel keeps the nearest.
     const int32_t offset = dot % 2 == 0 ? 1 : 0;
-    nearest.assign(static_cast<size_t>(width), static_cast<int32_t>(farthest));
+    nearest.assign(static_cast<size_t>(width) * count, static_cast<int32_t>(farthest));
     const int32_t rowReach =
         (static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(farthest)))) + 1) / 2;
     const int32_t mask = XDitherMatrix::kBlueSide - 1;
-    const int32_t r0 = (y - rowReach) / cell - (y - rowReach < 0 ? 1 : 0);
-    const int32_t r1 = (y + rowReach) / cell;
+    const int32_t r0 = CellOf(y - rowReach, height, rows);
+    const int32_t r1 = CellOf(y + count - 1 + rowReach, height, rows);
+    if (r1 - r0 + 1 >= rows && count > 1) {
+        // Rows that reach round the whole tile, one at a time.
+        std::vector<int32_t> one;
+        for (int32_t k = 0; k < count; ++k) {
+            Nearest(y + k, 1, one);
+            std::copy(one.begin(), one.end(), nearest.begin() + static_cast<ptrdiff_t>(k) * width);
+        }
+        return;
+    }
     const bool allRows = r1 - r0 + 1 >= rows;
     const int32_t first = allRows ? 0 : r0;
     const int32_t last = allRows ? rows - 1 : r1;
-    const int32_t pixelY = 2 * y + 1;
     for (int32_t j = first; j <= last; ++j) {
         // A gradation's ends do not meet.
         if (gradient != XPatternRequest::kFlat && (j < 0 || j >= rows)) continue;
         const int32_t row = (j % rows + rows) % rows;
+        // The centre's row in half pixels, across the tile's edge where the
+        // rows wrap.
+        const int32_t shift = allRows ? 0 : j < 0 ? -2 * height : j >= rows ? 2 * height : 0;
         const uint16_t* line = ranks ? nullptr : &centres[static_cast<size_t>(row) * columns];
         const int32_t* rankRow =
             ranks ? &(*ranks)[static_cast<size_t>((row + shiftY) & mask) * (mask + 1)] : nullptr;
@@ -437,30 +507,33 @@ void XPatternStipple::Nearest(int32_t y, std::vector<int32_t>& nearest) const {
                 if (c == kEmpty) continue;
             }
             const int32_t py = row * cell + (c & 0xFF);
-            const int64_t dy = RingDistance(pixelY, 2 * py + 1 - offset, 2 * height);
-            if (dy * dy >= farthest) continue;
-            // Pixels whose half-pixel distance across stays within the rest.
+            const int32_t centreY = 2 * py + 1 - offset + shift;
             const int32_t px = column * cell + (c >> 8);
-            const int32_t span = spans[static_cast<size_t>(dy)];
             const int32_t centre = 2 * px + 1 - offset;
-            if (px - span >= 0 && px + span < width) {
-                for (int32_t x = px - span; x <= px + span; ++x) {
-                    const int64_t dx = 2 * x + 1 - centre;
-                    const int32_t d = static_cast<int32_t>(dx * dx + dy * dy);
-                    int32_t& keep = nearest[static_cast<size_t>(x)];
-                    keep = std::min(keep, d);
+            for (int32_t k = 0; k < count; ++k) {
+                const int32_t pixelY = 2 * (y + k) + 1;
+                const int64_t dy = allRows ? RingDistance(pixelY, centreY, 2 * height)
+                                           : std::abs(pixelY - centreY);
+                if (dy * dy >= farthest) continue;
+                int32_t* out = &nearest[static_cast<size_t>(k) * width];
+                // Pixels whose half-pixel distance across stays within the
+                // rest.
+                const int32_t span = spans[static_cast<size_t>(dy)];
+                if (px - span >= 0 && px + span < width) {
+                    for (int32_t x = px - span; x <= px + span; ++x) {
+                        const int64_t dx = 2 * x + 1 - centre;
+                        out[x] = std::min(out[x], static_cast<int32_t>(dx * dx + dy * dy));
+                    }
+                    continue;
                 }
-                continue;
-            }
-            const bool whole = span * 2 + 1 >= width;
-            const int32_t from = whole ? 0 : px - span;
-            const int32_t to = whole ? width - 1 : px + span;
-            for (int32_t i = from; i <= to; ++i) {
-                const int32_t x = i < 0 ? i + width : i >= width ? i - width : i;
-                const int64_t dx = RingDistance(2 * x + 1, centre, 2 * width);
-                const int32_t d = static_cast<int32_t>(dx * dx + dy * dy);
-                int32_t& keep = nearest[static_cast<size_t>(x)];
-                keep = std::min(keep, d);
+                const bool whole = span * 2 + 1 >= width;
+                const int32_t from = whole ? 0 : px - span;
+                const int32_t to = whole ? width - 1 : px + span;
+                for (int32_t i = from; i <= to; ++i) {
+                    const int32_t x = i < 0 ? i + width : i >= width ? i - width : i;
+                    const int64_t dx = RingDistance(2 * x + 1, centre, 2 * width);
+                    out[x] = std::min(out[x], static_cast<int32_t>(dx * dx + dy * dy));
+                }
             }
         }
     }
@@ -468,7 +541,7 @@ void XPatternStipple::Nearest(int32_t y, std::vector<int32_t>& nearest) const {
 
 void XPatternStipple::Row(int32_t y, uint64_t* priorities) const {
     std::vector<int32_t> nearest;
-    Nearest(y, nearest);
+    Nearest(y, 1, nearest);
     const bool hole = DensityAt(0, y) > 50.0;
     const std::vector<uint64_t>& values = hole ? holeValues : dotValues;
     for (int32_t x = 0; x < width; ++x) {
@@ -481,16 +554,20 @@ bool XPatternStipple::HasKeys() const {
     return !steps.empty();
 }
 
-void XPatternStipple::Keys(int32_t y, uint8_t* keys) const {
+void XPatternStipple::Keys(int32_t y, int32_t count, uint8_t* keys, ptrdiff_t step) const {
     std::vector<int32_t> nearest;
-    Nearest(y, nearest);
-    const bool hole = DensityAt(0, y) > 50.0;
+    Nearest(y, count, nearest);
     const int32_t top = static_cast<int32_t>(distances.size()) - 1;
-    for (int32_t x = 0; x < width; ++x) {
-        const int32_t step = steps[static_cast<size_t>(nearest[static_cast<size_t>(x)])];
-        keys[x] = static_cast<uint8_t>(
-            (hole ? step : top - step) << keyBits |
-            static_cast<uint64_t>(XPatternRandom::PixelHash(seed, x, y)) >> (32 - keyBits));
+    for (int32_t k = 0; k < count; ++k) {
+        const bool hole = DensityAt(0, y + k) > 50.0;
+        const int32_t* near = &nearest[static_cast<size_t>(k) * width];
+        uint8_t* out = keys + k * step;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t s = steps[static_cast<size_t>(near[x])];
+            out[x] = static_cast<uint8_t>(
+                (hole ? s : top - s) << keyBits |
+                static_cast<uint64_t>(XPatternRandom::PixelHash(seed, x, y + k)) >> (32 - keyBits));
+        }
     }
 }
 

@@ -401,7 +401,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0x061682ef4c70626dull});
+    cases.push_back({stipple, 0x085e8b006dfaae3dull});
     XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
     close.dot = 2;
     cases.push_back({close, 0xc24cf2be80a9ed0dull});
@@ -535,6 +535,16 @@ TEST(XPatternGeneratorTest, SettingsAndNamesDescribeTheTile) {
     }
 }
 
+// The sizes of the ink areas in the columns [from, to) of the tile.
+std::vector<int64_t> InkAreasIn(const XImage& tile, int32_t from, int32_t to) {
+    XImage part;
+    part.Create(XRect(0, 0, to - from, tile.Height()), 1);
+    for (int32_t y = 0; y < tile.Height(); ++y) {
+        std::copy(tile.PixelAt(from, y), tile.PixelAt(to, y), part.PixelAt(0, y));
+    }
+    return measure::AreaSizes(part, 255);
+}
+
 }  // namespace
 
 // Stipple dots lie as blue noise: no frequency of the spectrum stands out
@@ -563,16 +573,26 @@ TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
     }
 }
 
+// Stipple dots that cross the tile's edge keep all their pixels, also where
+// the tile's side is not a whole number of the placement's cells: the
+// smallest dot on the repeated tile is within a pixel of the typical one.
+TEST(XPatternGeneratorTest, StippleDotsAcrossTheEdgeAreWhole) {
+    XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
+    request.dot = 5;
+    request.seed = 99;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(request, tile, report);
+    std::vector<int64_t> sizes = measure::AreaSizes(tile, 255);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_GE(sizes.front(), sizes[sizes.size() / 2] - 1);
+}
+
 // A stipple gradation makes its tone by the number of dots: the dots at its
 // light and dark ends have the size of a flat tone's.
 TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
     auto typical = [](const XImage& tile, int32_t from, int32_t to) {
-        XImage part;
-        part.Create(XRect(0, 0, to - from, tile.Height()), 1);
-        for (int32_t y = 0; y < tile.Height(); ++y) {
-            std::copy(tile.PixelAt(from, y), tile.PixelAt(to, y), part.PixelAt(0, y));
-        }
-        std::vector<int64_t> sizes = measure::AreaSizes(part, 255);
+        std::vector<int64_t> sizes = InkAreasIn(tile, from, to);
         std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
         return static_cast<double>(sizes[sizes.size() / 2]);
     };
@@ -652,4 +672,37 @@ TEST(XPatternGeneratorTest, SandGrainSizeSetsTheGrain) {
     const double ratio = meanArea(16) / meanArea(4);
     EXPECT_GT(ratio, 8.0);
     EXPECT_LT(ratio, 32.0);
+}
+
+// A sand gradation makes its light tones by the number of grains: along a
+// ramp up to 30 % the grains keep about the size of the flat 30 % tone's,
+// and the light end has fewer of them rather than smaller ones.
+TEST(XPatternGeneratorTest, SandGradationsKeepTheGrainSize) {
+    auto median = [](std::vector<int64_t> sizes) {
+        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+        return static_cast<double>(sizes[sizes.size() / 2]);
+    };
+    XPatternRequest flat = Request(XPatternRequest::kSand, 100, 0, 30, 600);
+    flat.grain = 6;
+    flat.maxSize = 512;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(flat, tile, report);
+    const double grain = median(measure::AreaSizes(tile, 255));
+    XPatternRequest ramp = flat;
+    ramp.densityFrom = 2;
+    ramp.gradient = XPatternRequest::kHorizontal;
+    ramp.length = 1024;
+    XPatternGenerator::Generate(ramp, tile, report);
+    std::vector<size_t> counts;
+    for (int32_t from = 0; from + 256 <= tile.Width(); from += 256) {
+        SCOPED_TRACE(from);
+        const std::vector<int64_t> sizes = InkAreasIn(tile, from, from + 256);
+        counts.push_back(sizes.size());
+        // Cutting every grain to the share leaves a quarter of the size at
+        // the light end.
+        EXPECT_GE(median(sizes), 0.5 * grain);
+        EXPECT_LE(median(sizes), 1.5 * grain);
+    }
+    EXPECT_LT(static_cast<double>(counts.front()), 0.6 * static_cast<double>(counts.back()));
 }
