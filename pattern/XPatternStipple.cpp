@@ -329,10 +329,8 @@ bool XPatternStipple::TryCell(uint64_t index, uint64_t key, Nearby& near) {
     }
     for (int32_t t = 0; t < kTries; ++t) {
         const uint64_t h = XPatternRandom::Mix(key ^ (index * kTries + t));
-        // Scaled rather than divided: a division per try costs more than the
-        // rest of it.
-        const int32_t ox = static_cast<int32_t>(((h & 0xFFFFFFFF) * cellWidth) >> 32);
-        const int32_t oy = static_cast<int32_t>(((h >> 32) * cellHeight) >> 32);
+        const int32_t ox = static_cast<int32_t>((h & 0xFFFFFFFF) % cellWidth);
+        const int32_t oy = static_cast<int32_t>((h >> 32) % cellHeight);
         const int32_t x = column * cell + ox;
         const int32_t y = row * cell + oy;
         const double r = RadiusAt(x, y);
@@ -446,13 +444,21 @@ void XPatternStipple::Place(uint64_t placeSeed, int64_t wanted) {
         const uint64_t key = random.Next();
         if (pass == 0) {
             FirstPass(key);
-            // Centres beyond those wanted go again, a scattered few.
+            // Centres beyond those wanted go again: those whose cells draw
+            // the lowest numbers, which lie anywhere.
             const uint64_t thin = random.Next();
-            for (uint64_t i = 0; i < (uint64_t{1} << bits) && count > wanted; ++i) {
-                const uint64_t index = Scatter(i, bits, thin);
-                if (index >= cells || centres[index] == kEmpty) continue;
-                centres[index] = kEmpty;
-                --count;
+            if (count > wanted) {
+                std::vector<uint64_t> drawn;
+                for (uint64_t index = 0; index < cells; ++index) {
+                    if (centres[index] == kEmpty) continue;
+                    // The number's upper bits and the cell below them.
+                    drawn.push_back((XPatternRandom::Mix(thin ^ index) & ~uint64_t{0} << 32) |
+                                    index);
+                }
+                const size_t extra = static_cast<size_t>(count - wanted);
+                std::nth_element(drawn.begin(), drawn.begin() + (extra - 1), drawn.end());
+                for (size_t k = 0; k < extra; ++k) centres[drawn[k] & 0xFFFFFFFF] = kEmpty;
+                count = wanted;
             }
         }
         for (uint64_t i = 0; i < (uint64_t{1} << bits) && count < wanted && pass > 0; ++i) {

@@ -401,7 +401,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0x085e8b006dfaae3dull});
+    cases.push_back({stipple, 0xb4d6c3c344923e57ull});
     XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
     close.dot = 2;
     cases.push_back({close, 0xc24cf2be80a9ed0dull});
