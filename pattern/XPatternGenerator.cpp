@@ -110,6 +110,19 @@ struct Threshold {
     int64_t ties = 1;
 };
 
+// The threshold at the need-th pixel from the top among the gathered
+// priorities, each of which stands for `each` pixels of the tile.
+Threshold Nth(std::vector<uint64_t>& gathered, int64_t need, int64_t each) {
+    std::sort(gathered.begin(), gathered.end(), [](uint64_t a, uint64_t b) { return a > b; });
+    Threshold threshold;
+    threshold.value = gathered[static_cast<size_t>((need - 1) / each)];
+    const auto equal = std::equal_range(gathered.begin(), gathered.end(), threshold.value,
+                                        [](uint64_t a, uint64_t b) { return a > b; });
+    threshold.share = need - (equal.first - gathered.begin()) * each;
+    threshold.ties = (equal.second - equal.first) * each;
+    return threshold;
+}
+
 // Finds the priority of the count-th pixel from the top by narrowing sixteen
 // bits at a time, without sorting the tile.
 Threshold Select(Passes& passes, int64_t count) {
@@ -158,15 +171,7 @@ Threshold Select(Passes& passes, int64_t count) {
                 if ((p[x] & mask) == prefix) gathered.push_back(p[x]);
             }
         });
-        std::sort(gathered.begin(), gathered.end(), [](uint64_t a, uint64_t b) { return a > b; });
-        // Every gathered priority stands for `each` pixels of the tile.
-        Threshold threshold;
-        threshold.value = gathered[static_cast<size_t>((need - 1) / each)];
-        const auto equal = std::equal_range(gathered.begin(), gathered.end(), threshold.value,
-                                            [](uint64_t a, uint64_t b) { return a > b; });
-        threshold.share = need - (equal.first - gathered.begin()) * each;
-        threshold.ties = (equal.second - equal.first) * each;
-        return threshold;
+        return Nth(gathered, need, each);
     }
 }
 
@@ -210,13 +215,7 @@ void FillFlatKeyed(const XPatternField& field, XImage& image, int32_t baseWidth,
         }
         ProgressStep();
     }
-    std::sort(gathered.begin(), gathered.end(), [](uint64_t a, uint64_t b) { return a > b; });
-    Threshold threshold;
-    threshold.value = gathered[static_cast<size_t>((need - 1) / weight)];
-    const auto equal = std::equal_range(gathered.begin(), gathered.end(), threshold.value,
-                                        [](uint64_t a, uint64_t b) { return a > b; });
-    threshold.share = need - (equal.first - gathered.begin()) * weight;
-    threshold.ties = (equal.second - equal.first) * weight;
+    const Threshold threshold = Nth(gathered, need, weight);
     // Keys become ink, paper, or a mark for the pixels at the threshold.
     const uint8_t kTie = 1;
     for (int32_t y = 0; y < baseHeight; y += block) {

@@ -545,6 +545,11 @@ std::vector<int64_t> InkAreasIn(const XImage& tile, int32_t from, int32_t to) {
     return measure::AreaSizes(part, 255);
 }
 
+double Median(std::vector<int64_t> sizes) {
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    return static_cast<double>(sizes[sizes.size() / 2]);
+}
+
 }  // namespace
 
 // Stipple dots lie as blue noise: no frequency of the spectrum stands out
@@ -591,17 +596,12 @@ TEST(XPatternGeneratorTest, StippleDotsAcrossTheEdgeAreWhole) {
 // A stipple gradation makes its tone by the number of dots: the dots at its
 // light and dark ends have the size of a flat tone's.
 TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
-    auto typical = [](const XImage& tile, int32_t from, int32_t to) {
-        std::vector<int64_t> sizes = InkAreasIn(tile, from, to);
-        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-        return static_cast<double>(sizes[sizes.size() / 2]);
-    };
     XPatternRequest flat = Request(XPatternRequest::kStipple, 60, 0, 10, 600);
     flat.dot = 5;
     XImage tile;
     XPatternReport report;
     XPatternGenerator::Generate(flat, tile, report);
-    const double dot = typical(tile, 0, tile.Width());
+    const double dot = Median(InkAreasIn(tile, 0, tile.Width()));
     XPatternRequest ramp = flat;
     ramp.densityFrom = 2;
     ramp.densityTo = 40;
@@ -610,7 +610,7 @@ TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
     XPatternGenerator::Generate(ramp, tile, report);
     for (int32_t from = 0; from + 128 <= tile.Width(); from += 128) {
         SCOPED_TRACE(from);
-        EXPECT_NEAR(typical(tile, from, from + 128), dot, 0.25 * dot);
+        EXPECT_NEAR(Median(InkAreasIn(tile, from, from + 128)), dot, 0.25 * dot);
     }
 }
 
@@ -678,17 +678,13 @@ TEST(XPatternGeneratorTest, SandGrainSizeSetsTheGrain) {
 // ramp up to 30 % the grains keep about the size of the flat 30 % tone's,
 // and the light end has fewer of them rather than smaller ones.
 TEST(XPatternGeneratorTest, SandGradationsKeepTheGrainSize) {
-    auto median = [](std::vector<int64_t> sizes) {
-        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-        return static_cast<double>(sizes[sizes.size() / 2]);
-    };
     XPatternRequest flat = Request(XPatternRequest::kSand, 100, 0, 30, 600);
     flat.grain = 6;
     flat.maxSize = 512;
     XImage tile;
     XPatternReport report;
     XPatternGenerator::Generate(flat, tile, report);
-    const double grain = median(measure::AreaSizes(tile, 255));
+    const double grain = Median(measure::AreaSizes(tile, 255));
     XPatternRequest ramp = flat;
     ramp.densityFrom = 2;
     ramp.gradient = XPatternRequest::kHorizontal;
@@ -701,8 +697,8 @@ TEST(XPatternGeneratorTest, SandGradationsKeepTheGrainSize) {
         counts.push_back(sizes.size());
         // Cutting every grain to the share leaves a quarter of the size at
         // the light end.
-        EXPECT_GE(median(sizes), 0.5 * grain);
-        EXPECT_LE(median(sizes), 1.5 * grain);
+        EXPECT_GE(Median(sizes), 0.5 * grain);
+        EXPECT_LE(Median(sizes), 1.5 * grain);
     }
     EXPECT_LT(static_cast<double>(counts.front()), 0.6 * static_cast<double>(counts.back()));
 }
