@@ -229,8 +229,8 @@ class LinesField : public XPatternField {
 // of cells about one grain wide, blended smoothly in between.
 class SandField : public XPatternField {
   public:
-    SandField(int32_t width, int32_t height, double grain, uint64_t seed)
-        : width(width), height(height), seed(seed), grain(std::max(grain, 2.0)) {
+    SandField(int32_t width, int32_t height, double grain, const XPatternRequest& request)
+        : width(width), height(height), seed(request.seed), grain(std::max(grain, 2.0)) {
         // Grain finer than two pixels is drawn two pixels wide, which keeps
         // the grid within half a byte per pixel.
         columns = std::max<int32_t>(2, static_cast<int32_t>(std::lround(width / this->grain)));
@@ -238,6 +238,7 @@ class SandField : public XPatternField {
         XPatternRandom random(seed);
         corners.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
         for (uint16_t& corner : corners) corner = static_cast<uint16_t>(random.Next() >> 48);
+        if (request.IsGradation()) Thin(request);
         // The horizontal blend of every pixel column is the same in each row.
         cell.resize(static_cast<size_t>(width));
         weight.resize(static_cast<size_t>(width));
@@ -245,25 +246,83 @@ class SandField : public XPatternField {
     }
 
     void Row(int32_t y, uint64_t* priorities) const override {
-        int32_t row;
-        double wy;
-        Place(y, height, rows, row, wy);
-        const uint16_t* top = &corners[static_cast<size_t>(row) * columns];
-        const uint16_t* bottom = &corners[static_cast<size_t>((row + 1) % rows) * columns];
+        const Line line = LineAt(y);
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t c0 = cell[x];
-            const int32_t c1 = c0 + 1 == columns ? 0 : c0 + 1;
-            const double wx = weight[x];
-            const double upper = top[c0] + (top[c1] - top[c0]) * wx;
-            const double lower = bottom[c0] + (bottom[c1] - bottom[c0]) * wx;
-            const double value = (upper + (lower - upper) * wy) / 65535.0;
-            priorities[x] = Value(value) | XPatternRandom::PixelHash(seed, x, y);
+            priorities[x] = Grain(line, x) | XPatternRandom::PixelHash(seed, x, y);
         }
+    }
+
+    // The upper byte of the grain's value is the key.
+    bool HasKeys() const override { return true; }
+    void Keys(int32_t y, int32_t count, uint8_t* keys, ptrdiff_t step) const override {
+        for (int32_t k = 0; k < count; ++k) {
+            const Line line = LineAt(y + k);
+            uint8_t* out = keys + k * step;
+            for (int32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(Grain(line, x) >> 56);
+        }
+    }
+    uint64_t Priority(int32_t x, int32_t y, uint8_t) const override {
+        return Grain(LineAt(y), x) | XPatternRandom::PixelHash(seed, x, y);
     }
 
     double EdgeStep() const override { return 0.5 / grain; }
 
   private:
+    // A gradation, which runs down the field, makes its light tones by the
+    // number of grains rather than their size: where the density falls below
+    // kGrainDensity, only that share of the corners keeps its grain, the rest
+    // lie flat at paper, so the grains that stay keep the size they have at
+    // kGrainDensity; dark tones thin their holes alike.
+    void Thin(const XPatternRequest& request) {
+        const uint64_t thin = XPatternRandom::Mix(seed ^ kThinSeed);
+        for (int32_t row = 0; row < rows; ++row) {
+            const double density =
+                (request.densityFrom +
+                 (request.densityTo - request.densityFrom) * static_cast<double>(row) / rows) /
+                100.0;
+            const double minority = std::min(density, 1.0 - density);
+            const double keep = std::min(1.0, minority / kGrainDensity);
+            const uint16_t flat = density < 0.5 ? 0 : 0xFFFF;
+            for (int32_t column = 0; column < columns; ++column) {
+                // Corners keep or lose their grain two by two each way, so
+                // the grains that stay are as large as those of the
+                // untouched grain, which span a few corners.
+                const uint64_t block = static_cast<uint64_t>(row / kBlock) << 32 |
+                                       static_cast<uint32_t>(column / kBlock);
+                const double chance = static_cast<double>(XPatternRandom::Mix(thin ^ block) >> 11) /
+                                      9007199254740992.0;
+                if (chance >= keep) corners[static_cast<size_t>(row) * columns + column] = flat;
+            }
+        }
+    }
+    static constexpr double kGrainDensity = 0.3;
+    static constexpr uint64_t kThinSeed = 0x7468696E;
+    static constexpr int32_t kBlock = 2;
+
+    // The corner rows above and below a pixel row and the blend between.
+    struct Line {
+        const uint16_t* top;
+        const uint16_t* bottom;
+        double wy;
+    };
+    Line LineAt(int32_t y) const {
+        int32_t row;
+        Line line;
+        Place(y, height, rows, row, line.wy);
+        line.top = &corners[static_cast<size_t>(row) * columns];
+        line.bottom = &corners[static_cast<size_t>((row + 1) % rows) * columns];
+        return line;
+    }
+    // The upper half of the priority of pixel x of the line.
+    uint64_t Grain(const Line& line, int32_t x) const {
+        const int32_t c0 = cell[x];
+        const int32_t c1 = c0 + 1 == columns ? 0 : c0 + 1;
+        const double wx = weight[x];
+        const double upper = line.top[c0] + (line.top[c1] - line.top[c0]) * wx;
+        const double lower = line.bottom[c0] + (line.bottom[c1] - line.bottom[c0]) * wx;
+        return Value((upper + (lower - upper) * line.wy) / 65535.0);
+    }
+
     // The grid cell of pixel p of size pixels and its smooth blend weight.
     static void Place(int32_t p, int32_t size, int32_t cells, int32_t& index, double& w) {
         const int64_t position = (2 * static_cast<int64_t>(p) + 1) * cells;
@@ -343,8 +402,7 @@ std::unique_ptr<XPatternField> XPatternField::Make(const XPatternRequest& reques
         case XPatternRequest::kSand:
             return std::unique_ptr<XPatternField>(new SandField(
                 report.width, report.height,
-                request.grain > 0 ? request.grain : request.resolution / request.lines,
-                request.seed));
+                request.grain > 0 ? request.grain : request.resolution / request.lines, request));
         case XPatternRequest::kDither:
             return std::unique_ptr<XPatternField>(new DitherField(report.width, request.matrix));
         case XPatternRequest::kStipple:

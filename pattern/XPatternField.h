@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,24 @@ class XPatternField {
     // pixel to the next across an edge of ink: the width of an anti-aliased
     // edge.
     virtual double EdgeStep() const = 0;
+
+    // Fields whose priorities fall into few keys: a byte per pixel of rows
+    // [y, y + count), row k at keys + k * step, such that a higher key always
+    // means a higher priority, and the priority of a pixel whose key is
+    // known, found without its neighbours.
+    virtual bool HasKeys() const { return false; }
+    virtual void Keys(int32_t y, int32_t count, uint8_t* keys, ptrdiff_t step) const {
+        (void)y;
+        (void)count;
+        (void)keys;
+        (void)step;
+    }
+    virtual uint64_t Priority(int32_t x, int32_t y, uint8_t key) const {
+        (void)x;
+        (void)y;
+        (void)key;
+        return 0;
+    }
 
     static constexpr double kValueScale = 4294967295.0;
     // The upper half of a priority for a value from 0 to 1.

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "framework/XError.h"
@@ -14,6 +12,7 @@
 #include "pattern/XPatternKinds.h"
 #include "pattern/XPatternLattice.h"
 #include "pattern/XPatternRandom.h"
+#include "pattern/XPatternThreads.h"
 
 namespace {
 
@@ -26,30 +25,6 @@ const size_t kGatherLimit = size_t{1} << 18;
 // Pixels of equal rank at a gradation's threshold ink in a fixed order.
 const uint64_t kGradationSeed = 0x6772616469656E74ull;
 const int32_t kSpreadSide = 16;
-
-// Runs work(k) for k in [0, count) on several threads at once (every k
-// once, in no particular order) and passes on the first failure.
-template <class Work>
-void InParallel(int32_t count, Work work) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int32_t parts =
-        std::min<int32_t>(static_cast<int32_t>(std::min(std::max(cores, 1u), 8u)), count);
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(std::max(parts, 1)));
-    auto run = [&](int32_t part) {
-        try {
-            for (int32_t k = part; k < count; k += parts) work(k);
-        } catch (...) {
-            failures[static_cast<size_t>(part)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (int32_t part = 1; part < parts; ++part) helpers.emplace_back(run, part);
-    if (parts > 0) run(0);
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) std::rethrow_exception(failure);
-    }
-}
 
 // A block of rows holds at least this many rows and this many pixels, so
 // that starting threads costs little against the work they share.
@@ -107,6 +82,8 @@ class Passes {
     }
 
     int32_t BaseWidth() const { return baseWidth; }
+    int32_t BaseHeight() const { return baseHeight; }
+    const XPatternField& Field() const { return field; }
 
   private:
     uint64_t* Block(int32_t k) { return &rows[static_cast<size_t>(k) * baseWidth]; }
@@ -133,6 +110,19 @@ struct Threshold {
     int64_t share = 0;
     int64_t ties = 1;
 };
+
+// The threshold at the need-th pixel from the top among the gathered
+// priorities, each of which stands for `each` pixels of the tile.
+Threshold Nth(std::vector<uint64_t>& gathered, int64_t need, int64_t each) {
+    std::sort(gathered.begin(), gathered.end(), [](uint64_t a, uint64_t b) { return a > b; });
+    Threshold threshold;
+    threshold.value = gathered[static_cast<size_t>((need - 1) / each)];
+    const auto equal = std::equal_range(gathered.begin(), gathered.end(), threshold.value,
+                                        [](uint64_t a, uint64_t b) { return a > b; });
+    threshold.share = need - (equal.first - gathered.begin()) * each;
+    threshold.ties = (equal.second - equal.first) * each;
+    return threshold;
+}
 
 // Finds the priority of the count-th pixel from the top by narrowing sixteen
 // bits at a time, without sorting the tile.
@@ -182,15 +172,89 @@ Threshold Select(Passes& passes, int64_t count) {
                 if ((p[x] & mask) == prefix) gathered.push_back(p[x]);
             }
         });
-        std::sort(gathered.begin(), gathered.end(), [](uint64_t a, uint64_t b) { return a > b; });
-        // Every gathered priority stands for `each` pixels of the tile.
-        Threshold threshold;
-        threshold.value = gathered[static_cast<size_t>((need - 1) / each)];
-        const auto equal = std::equal_range(gathered.begin(), gathered.end(), threshold.value,
-                                            [](uint64_t a, uint64_t b) { return a > b; });
-        threshold.share = need - (equal.first - gathered.begin()) * each;
-        threshold.ties = (equal.second - equal.first) * each;
-        return threshold;
+        return Nth(gathered, need, each);
+    }
+}
+
+// A flat bilevel tone of a field with keys: the keys of the smaller tile
+// are computed once, into the image itself; their counts give the key at
+// the threshold, and only the pixels of that key need their priorities.
+// The result is that of FillFlatBilevel.
+void FillFlatKeyed(const XPatternField& field, XImage& image, int32_t baseWidth, int32_t baseHeight,
+                   int64_t count) {
+    const int32_t width = image.Width();
+    const int32_t height = image.Height();
+    const int64_t weight =
+        static_cast<int64_t>(width / baseWidth) * static_cast<int64_t>(height / baseHeight);
+    std::vector<int64_t> histogram(256, 0);
+    // Each thread takes a few rows at a time: neighbouring rows share work.
+    const int32_t part = 32;
+    const int32_t block = std::max(BlockRows(baseWidth), 8 * part);
+    const ptrdiff_t step = image.rowStep;
+    for (int32_t y = 0; y < baseHeight; y += block) {
+        const int32_t rows = std::min(block, baseHeight - y);
+        InParallel((rows + part - 1) / part, [&](int32_t k) {
+            const int32_t from = y + k * part;
+            field.Keys(from, std::min(part, y + rows - from), image.PixelAt(0, from), step);
+        });
+        for (int32_t k = 0; k < rows; ++k) {
+            const uint8_t* keys = image.PixelAt(0, y + k);
+            for (int32_t x = 0; x < baseWidth; ++x) histogram[keys[x]] += weight;
+            ProgressStep();
+        }
+    }
+    int32_t key = 255;
+    int64_t need = count;
+    while (need > histogram[static_cast<size_t>(key)])
+        need -= histogram[static_cast<size_t>(key--)];
+    // The priorities of the key's pixels, each standing for `weight` pixels.
+    std::vector<uint64_t> gathered;
+    for (int32_t y = 0; y < baseHeight; ++y) {
+        const uint8_t* keys = image.PixelAt(0, y);
+        for (int32_t x = 0; x < baseWidth; ++x) {
+            if (keys[x] == key) gathered.push_back(field.Priority(x, y, keys[x]));
+        }
+        ProgressStep();
+    }
+    const Threshold threshold = Nth(gathered, need, weight);
+    // Keys become ink, paper, or a mark for the pixels at the threshold.
+    const uint8_t kTie = 1;
+    for (int32_t y = 0; y < baseHeight; y += block) {
+        const int32_t rows = std::min(block, baseHeight - y);
+        InParallel(rows, [&](int32_t k) {
+            uint8_t* out = image.PixelAt(0, y + k);
+            for (int32_t x = 0; x < baseWidth; ++x) {
+                if (out[x] != key) {
+                    out[x] = out[x] > key ? kInk : kPaper;
+                    continue;
+                }
+                const uint64_t priority = field.Priority(x, y + k, out[x]);
+                out[x] = priority > threshold.value    ? kInk
+                         : priority == threshold.value ? kTie
+                                                       : kPaper;
+            }
+        });
+        for (int32_t k = 0; k < rows; ++k) ProgressStep();
+    }
+    // The smaller tile repeated, and the pixels at the threshold inked evenly
+    // spread in reading order.
+    int64_t tie = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* out = image.PixelAt(0, y);
+        if (y >= baseHeight)
+            std::copy(image.PixelAt(0, y % baseHeight),
+                      image.PixelAt(0, y % baseHeight) + baseWidth, out);
+        for (int32_t x = baseWidth; x < width; x += baseWidth) {
+            std::copy(out, out + std::min(baseWidth, width - x), out + x);
+        }
+        for (uint8_t* p = std::find(out, out + width, kTie); p != out + width;
+             p = std::find(p + 1, out + width, kTie)) {
+            const bool ink = (tie + 1) * threshold.share / threshold.ties >
+                             tie * threshold.share / threshold.ties;
+            *p = ink ? kInk : kPaper;
+            ++tie;
+        }
+        ProgressStep();
     }
 }
 
@@ -203,6 +267,10 @@ void FillFlatBilevel(Passes& passes, XImage& image, int64_t count) {
         for (int32_t y = 0; y < image.Height(); ++y) {
             std::fill(image.PixelAt(0, y), image.PixelAt(0, y) + width, value);
         }
+        return;
+    }
+    if (passes.Field().HasKeys()) {
+        FillFlatKeyed(passes.Field(), image, baseWidth, passes.BaseHeight(), count);
         return;
     }
     const Threshold threshold = Select(passes, count);

@@ -23,6 +23,9 @@ class XPatternStipple : public XPatternField {
 
     void Row(int32_t y, uint64_t* priorities) const override;
     double EdgeStep() const override;
+    bool HasKeys() const override;
+    void Keys(int32_t y, int32_t count, uint8_t* keys, ptrdiff_t step) const override;
+    uint64_t Priority(int32_t x, int32_t y, uint8_t key) const override;
 
     // The pixels of one dot of the diameter.
     static int64_t DotArea(int32_t dot);
@@ -38,7 +41,47 @@ class XPatternStipple : public XPatternField {
     double RadiusAt(int32_t x, int32_t y) const;
     // Whether a centre at pixel (x, y) keeps the radius r from the others.
     bool Free(int32_t x, int32_t y, double r) const;
+    struct Centre {
+        int32_t x;
+        int32_t y;
+    };
+    // The centres a cell's candidates may come near, and the cells to look
+    // at for the widest least distance last asked.
+    struct Nearby {
+        std::vector<Centre> centres;  // the first count of them
+        size_t count = 0;
+        double widest = -1;
+        int32_t span = 0;             // rows of cells up and down
+        std::vector<int32_t> across;  // by rows up or down: cells either side
+    };
+    // Readies near for a cell of the row of cells; false when the cells its
+    // candidates may come near wrap onto each other.
+    bool Ready(int32_t row, int32_t cellHeight, Nearby& near) const;
+    // Adds the centres of the cells next to the cell (inner), or of the
+    // cells beyond those that its candidates may come near, in pixels from
+    // the cell's first pixel.
+    void GatherRing(int32_t column, int32_t row, bool inner, Nearby& near) const;
+    // Whether a centre from the from-th on lies within the squared distance
+    // limit of every pixel of the cell.
+    static bool Covered(const Nearby& near, size_t from, int32_t cellWidth, int32_t cellHeight,
+                        int64_t limit);
+    // Whether a centre at (ox, oy) from the cell's first pixel lies at a
+    // squared distance of at least limit from the gathered centres.
+    static bool Apart(const Nearby& near, int32_t ox, int32_t oy, int64_t limit);
+    // Tries to place a centre in the cell; true when it did.
+    bool TryCell(uint64_t index, uint64_t key, Nearby& near);
+    // The tiles along a side of the given cells whose candidates look as far
+    // as span cells: an even number, or 1 when they would be too narrow.
+    static int32_t Tiles(int32_t cells, int32_t span);
+    // The cell of pixel p along a side of size pixels and cells cells,
+    // counted on past either edge for pixels beyond it.
+    int32_t CellOf(int32_t p, int32_t size, int32_t cells) const;
+    // The first pass at the full least distance, over every cell.
+    void FirstPass(uint64_t key);
     void Place(uint64_t seed, int64_t wanted);
+    // The squared half-pixel distance of each pixel of rows [y, y + count)
+    // to its nearest centre, at most farthest, row after row.
+    void Nearest(int32_t y, int32_t count, std::vector<int32_t>& nearest) const;
     void FromMatrix();
 
     int32_t width;
@@ -66,5 +109,9 @@ class XPatternStipple : public XPatternField {
     std::vector<int32_t> limits;
     std::vector<uint64_t> dotValues;  // the upper priority by squared half-pixel distance
     std::vector<uint64_t> holeValues;
-    std::vector<int32_t> spans;  // by half-pixel distance down: pixels reached either side
+    std::vector<int64_t> distances;  // the squared half-pixel distances a pixel can have
+    std::vector<int32_t> steps;      // by squared distance: its place in distances; empty
+                                     // when they are too many for a key
+    int32_t keyBits = 8;             // tie breaker bits in a key
+    std::vector<int32_t> spans;      // by half-pixel distance down: pixels reached either side
 };

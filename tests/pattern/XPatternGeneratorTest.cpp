@@ -474,7 +474,7 @@ TEST(XPatternGeneratorTest, SameRequestSameBytesEverywhere) {
     XPatternRequest stipple = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
     stipple.dot = 5;
     stipple.seed = 99;
-    cases.push_back({stipple, 0xe0d08c52d14349f3ull});
+    cases.push_back({stipple, 0xb4d6c3c344923e57ull});
     XPatternRequest close = Request(XPatternRequest::kStipple, 60, 0, 60, 600);
     close.dot = 2;
     cases.push_back({close, 0xc24cf2be80a9ed0dull});
@@ -619,6 +619,21 @@ TEST(XPatternGeneratorTest, SettingsAndNamesDescribeTheTile) {
     }
 }
 
+// The sizes of the ink areas in the columns [from, to) of the tile.
+std::vector<int64_t> InkAreasIn(const XImage& tile, int32_t from, int32_t to) {
+    XImage part;
+    part.Create(XRect(0, 0, to - from, tile.Height()), 1);
+    for (int32_t y = 0; y < tile.Height(); ++y) {
+        std::copy(tile.PixelAt(from, y), tile.PixelAt(to, y), part.PixelAt(0, y));
+    }
+    return measure::AreaSizes(part, 255);
+}
+
+double Median(std::vector<int64_t> sizes) {
+    std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
+    return static_cast<double>(sizes[sizes.size() / 2]);
+}
+
 }  // namespace
 
 // Every cell of a screen gets the same dot, give or take a pixel, at every
@@ -720,25 +735,30 @@ TEST(XPatternGeneratorTest, StippleDotsLieApartWithoutAGrid) {
     }
 }
 
+// Stipple dots that cross the tile's edge keep all their pixels, also where
+// the tile's side is not a whole number of the placement's cells: the
+// smallest dot on the repeated tile is within a pixel of the typical one.
+TEST(XPatternGeneratorTest, StippleDotsAcrossTheEdgeAreWhole) {
+    XPatternRequest request = Request(XPatternRequest::kStipple, 60, 0, 25, 600);
+    request.dot = 5;
+    request.seed = 99;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(request, tile, report);
+    std::vector<int64_t> sizes = measure::AreaSizes(tile, 255);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_GE(sizes.front(), sizes[sizes.size() / 2] - 1);
+}
+
 // A stipple gradation makes its tone by the number of dots: the dots at its
 // light and dark ends have the size of a flat tone's.
 TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
-    auto typical = [](const XImage& tile, int32_t from, int32_t to) {
-        XImage part;
-        part.Create(XRect(0, 0, to - from, tile.Height()), 1);
-        for (int32_t y = 0; y < tile.Height(); ++y) {
-            std::copy(tile.PixelAt(from, y), tile.PixelAt(to, y), part.PixelAt(0, y));
-        }
-        std::vector<int64_t> sizes = measure::AreaSizes(part, 255);
-        std::nth_element(sizes.begin(), sizes.begin() + sizes.size() / 2, sizes.end());
-        return static_cast<double>(sizes[sizes.size() / 2]);
-    };
     XPatternRequest flat = Request(XPatternRequest::kStipple, 60, 0, 10, 600);
     flat.dot = 5;
     XImage tile;
     XPatternReport report;
     XPatternGenerator::Generate(flat, tile, report);
-    const double dot = typical(tile, 0, tile.Width());
+    const double dot = Median(InkAreasIn(tile, 0, tile.Width()));
     XPatternRequest ramp = flat;
     ramp.densityFrom = 2;
     ramp.densityTo = 40;
@@ -747,7 +767,7 @@ TEST(XPatternGeneratorTest, StippleGradationsKeepTheDotSize) {
     XPatternGenerator::Generate(ramp, tile, report);
     for (int32_t from = 0; from + 128 <= tile.Width(); from += 128) {
         SCOPED_TRACE(from);
-        EXPECT_NEAR(typical(tile, from, from + 128), dot, 0.25 * dot);
+        EXPECT_NEAR(Median(InkAreasIn(tile, from, from + 128)), dot, 0.25 * dot);
     }
 }
 
@@ -827,4 +847,33 @@ TEST(XPatternGeneratorTest, SandGrainSizeSetsTheGrain) {
     const double ratio = meanArea(16) / meanArea(4);
     EXPECT_GT(ratio, 8.0);
     EXPECT_LT(ratio, 32.0);
+}
+
+// A sand gradation makes its light tones by the number of grains: along a
+// ramp up to 30 % the grains keep about the size of the flat 30 % tone's,
+// and the light end has fewer of them rather than smaller ones.
+TEST(XPatternGeneratorTest, SandGradationsKeepTheGrainSize) {
+    XPatternRequest flat = Request(XPatternRequest::kSand, 100, 0, 30, 600);
+    flat.grain = 6;
+    flat.maxSize = 512;
+    XImage tile;
+    XPatternReport report;
+    XPatternGenerator::Generate(flat, tile, report);
+    const double grain = Median(measure::AreaSizes(tile, 255));
+    XPatternRequest ramp = flat;
+    ramp.densityFrom = 2;
+    ramp.gradient = XPatternRequest::kHorizontal;
+    ramp.length = 1024;
+    XPatternGenerator::Generate(ramp, tile, report);
+    std::vector<size_t> counts;
+    for (int32_t from = 0; from + 256 <= tile.Width(); from += 256) {
+        SCOPED_TRACE(from);
+        const std::vector<int64_t> sizes = InkAreasIn(tile, from, from + 256);
+        counts.push_back(sizes.size());
+        // Cutting every grain to the share leaves a quarter of the size at
+        // the light end.
+        EXPECT_GE(Median(sizes), 0.5 * grain);
+        EXPECT_LE(Median(sizes), 1.5 * grain);
+    }
+    EXPECT_LT(static_cast<double>(counts.front()), 0.6 * static_cast<double>(counts.back()));
 }
