@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramTestSupport.h"
 #include "TestSupport.h"
 #include "framework/win/WinApi.h"
 // clang-format off
@@ -13,16 +14,6 @@
 // clang-format on
 
 namespace {
-
-// kelpmill-cli.exe is built beside the tests: build/app/kelpmill-cli.exe.
-std::string CliPath() {
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    std::string path = self;
-    path = path.substr(0, path.find_last_of('\\'));  // tests
-    path = path.substr(0, path.find_last_of('\\'));  // the build tree
-    return path + "\\app\\kelpmill-cli.exe";
-}
 
 // An 8-bit grey bitmap of noise, which takes a while to compress.
 std::vector<uint8_t> NoiseBitmap(uint32_t side, uint32_t seed) {
@@ -79,8 +70,9 @@ TEST(CliWorkersExe, WorkersEndWhenTheirBatchIsKilled) {
     ASSERT_TRUE(CreateDirectoryA(into.c_str(), nullptr));
     WriteWholeFile(folder / "a.bmp", NoiseBitmap(6000, 1));
     WriteWholeFile(folder / "b.bmp", NoiseBitmap(6000, 2));
-    std::string command = "\"" + CliPath() + "\" make \"" + (folder / "a.bmp") + "\" \"" +
-                          (folder / "b.bmp") + "\" -d \"" + into + "\" --jobs 2";
+    std::string command = "\"" + BuiltProgramPath("kelpmill-cli.exe") + "\" make \"" +
+                          (folder / "a.bmp") + "\" \"" + (folder / "b.bmp") + "\" -d \"" + into +
+                          "\" --jobs 2";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION batch{};

@@ -41,16 +41,6 @@ const int kFileNameEdit = 0x480;
 const int kFileNameCombo = 0x47C;
 const int kFileTypeCombo = 0x470;
 
-// Kelpmill.exe is built beside the tests: build/app/Kelpmill.exe.
-std::string ProgramPath() {
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, self, sizeof(self));
-    std::string path = self;
-    path = path.substr(0, path.find_last_of('\\'));  // tests
-    path = path.substr(0, path.find_last_of('\\'));  // the build tree
-    return path + "\\app\\Kelpmill.exe";
-}
-
 // Waits up to the timeout for the condition, pumping our own queue.
 bool WaitFor(const std::function<bool()>& condition, int milliseconds = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -67,7 +57,7 @@ class Process {
     Process() {
         STARTUPINFOA startup{};
         startup.cb = sizeof(startup);
-        std::string command = "\"" + ProgramPath() + "\"";
+        std::string command = "\"" + BuiltProgramPath("Kelpmill.exe") + "\"";
         started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                  &startup, &info) != 0;
     }
@@ -171,7 +161,7 @@ void Menu(HWND window, int id) {
 }
 
 TEST(KelpmillExe, RunsOnceImportsGeneratesAndRemembers) {
-    ASSERT_TRUE(FileExists(ProgramPath())) << ProgramPath();
+    ASSERT_TRUE(FileExists(BuiltProgramPath("Kelpmill.exe"))) << BuiltProgramPath("Kelpmill.exe");
     ASSERT_EQ(FindWindowA(kClass, kTitle), nullptr) << "a main window is already open";
     DeleteFileA(PreferencesPath().c_str());
     TempFolder folder;

@@ -71,6 +71,15 @@ std::vector<uint8_t> GreyBitmap(int32_t width, int32_t height, int32_t pixelsPer
     return out;
 }
 
+std::string BuiltProgramPath(const char* fileName) {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    std::string path = self;
+    path = path.substr(0, path.find_last_of('\\'));  // tests
+    path = path.substr(0, path.find_last_of('\\'));  // the build tree
+    return path + "\\app\\" + fileName;
+}
+
 std::string PreferencesPath() {
     char folder[MAX_PATH] = "";
     GetWindowsDirectoryA(folder, sizeof(folder));

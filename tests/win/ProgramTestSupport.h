@@ -14,6 +14,10 @@
 // horizontal resolution in pixels per metre.
 std::vector<uint8_t> GreyBitmap(int32_t width, int32_t height, int32_t pixelsPerMetre = 11811);
 
+// A program built beside the tests, by its file name: the build tree's
+// app folder (build/app/Kelpmill.exe, build/app/kelpmill-cli.exe).
+std::string BuiltProgramPath(const char* fileName);
+
 // Where the program keeps its preferences (in the Windows directory).
 std::string PreferencesPath();
 
