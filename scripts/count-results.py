@@ -10,18 +10,36 @@ failure. --exits gives the JUnit report ctest wrote (--output-junit) of a
 run, kept in the folder of that run's reports: an executable it names as
 failed (a non-zero exit, a crash after its report was written, a timeout)
 whose own report in that folder holds no failing case counts as one failure
-too, so a failed run never closes with "0 failed"."""
+too, so a failed run never closes with "0 failed".
+
+Each failing case is named, with the first line of its message, just above
+the closing line, where a log cut short in the middle still shows it. A
+report whose messages hold bytes that are not UTF-8 (texts of other code
+pages) is still read."""
 import os
 import sys
 import xml.etree.ElementTree as ET
 
 
 def read_xml(path):
-    """The root of the XML file, or None when it is missing or unreadable."""
+    """The root of the XML file, or None when it is missing or unreadable.
+    Bytes that are not UTF-8 are read as replacement characters."""
     try:
-        return ET.parse(path).getroot()
+        with open(path, "rb") as report:
+            text = report.read().decode("utf-8", errors="replace")
+        return ET.fromstring(text.encode("utf-8"))
     except (OSError, ET.ParseError):
         return None
+
+
+def failure_line(case):
+    """Suite.Name and the first line of the case's message."""
+    name = f"{case.get('classname', '')}.{case.get('name', '')}".lstrip(".")
+    found = case.find("failure")
+    if found is None:
+        found = case.find("error")
+    message = (found.get("message") or found.text or "").strip().splitlines()
+    return f"failed: {name}" + (f": {message[0][:200]}" if message else "")
 
 
 def failed_exits(path):
@@ -75,6 +93,7 @@ def main(arguments):
             for case in root.iter("testcase"):
                 if case.find("failure") is not None or case.find("error") is not None:
                     cases_failed += 1
+                    problems.append(failure_line(case))
                 elif case.get("result") == "skipped" or case.find("skipped") is not None:
                     skipped += 1
                 else:

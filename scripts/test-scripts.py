@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def gtest_report(failures):
     cases = "".join(
-        f'<testcase name="c{i}" status="run" result="completed">'
+        f'<testcase name="c{i}" status="run" result="completed" classname="s">'
         + ("<failure message='x'></failure>" if i < failures else "")
         + "</testcase>"
         for i in range(3))
@@ -33,7 +33,7 @@ def ctest_junit(failed):
 def run(script, *arguments):
     done = subprocess.run([sys.executable, os.path.join(HERE, script), *arguments],
                           capture_output=True, text=True)
-    return done.returncode, done.stdout.strip()
+    return done.returncode, done.stdout.strip(), done.stderr
 
 
 def graph(edges):
@@ -55,6 +55,10 @@ def main(report):
             return path
 
         write("one.xml", gtest_report(0))
+        # A message in another code page: GBK bytes, which are not UTF-8.
+        with open(os.path.join(folder, "gbk.xml"), "wb") as out:
+            out.write(gtest_report(1).replace("message='x'", "message='\xbd\xa8 x'")
+                      .encode("latin-1"))
         write("two.xml", gtest_report(1))
         other = os.path.join(folder, "other")
         os.mkdir(other)
@@ -62,7 +66,8 @@ def main(report):
         exits_pass = write("exits-pass.xml", ctest_junit(set()))
         exits_one = write("exits-one.xml", ctest_junit({"one", "two"}))
         cases = [
-            # name, script and arguments, expected exit code and last line
+            # name, script and arguments, expected exit code and last line, and
+            # what the error output holds
             ("ReportsAreAddedUp", ["count-results.py", "--exits", exits_pass, f"{folder}=one,two"],
              1, "5 passed, 1 failed"),
             ("AFailedExitAfterAPassingReportFails",
@@ -70,6 +75,10 @@ def main(report):
              1, "5 passed, 2 failed"),
             ("AllPassedWhenEveryExitPassed", ["count-results.py", "--exits", exits_pass, f"{folder}=one"],
              0, "3 passed, 0 failed"),
+            ("AReportInAnotherCodePageIsCounted", ["count-results.py", f"{folder}=gbk"],
+             1, "2 passed, 1 failed"),
+            ("FailingCasesAreNamedAboveTheTotal",
+             ["count-results.py", f"{folder}=two"], 1, "2 passed, 1 failed", "failed: s.c0: x\n"),
             ("AMissingReportFails", ["count-results.py", f"{folder}=one,gone"],
              1, "3 passed, 1 failed"),
             ("AnExitCountsOnlyInItsOwnFolder",
@@ -87,12 +96,14 @@ def main(report):
                                                         ("base", "files")]))],
              1, ""),
         ]
-        for name, command, code, line in cases:
-            got_code, output = run(*command)
+        for name, command, code, line, *err in cases:
+            got_code, output, got_err = run(*command)
             got_line = output.splitlines()[-1] if output else ""
             failure = ""
             if got_code != code or got_line != line:
                 failure = f"exit {got_code} and {got_line!r}, expected {code} and {line!r}"
+            elif err and err[0] not in got_err:
+                failure = f"error output {got_err!r} lacks {err[0]!r}"
             results.append((name, failure))
 
     failures = sum(1 for _, failure in results if failure)

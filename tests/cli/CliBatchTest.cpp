@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <direct.h>
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "TestSupport.h"
 #include "app/cli/CliBatch.h"
 #include "app/cli/ConsoleProgress.h"
+#include "app/cli/KelpmillCli.h"
 #include "cli/CliTestSupport.h"
 
 namespace {
@@ -30,6 +32,20 @@ size_t CountOf(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
 }
+
+#ifndef _WIN32
+// The limit on descriptor numbers that leaves exactly `free` of them unused:
+// a process may have inherited descriptors with gaps below them, so neither
+// the count of open ones nor the highest says how many more can be opened.
+rlim_t DescriptorLimitLeaving(int free) {
+    int unused = 0;
+    for (int n = 0;; ++n) {
+        if (fcntl(n, F_GETFD) != -1 || errno != EBADF) continue;
+        if (unused == free) return static_cast<rlim_t>(n);
+        ++unused;
+    }
+}
+#endif
 
 void MakeFolder(const std::string& path) {
 #ifdef _WIN32
@@ -225,7 +241,7 @@ TEST_F(CliBatch, FewFileHandlesStillReportEveryFileInOrder) {
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit few = saved;
-    few.rlim_cur = static_cast<rlim_t>(ListNames("/proc/self/fd").size() + 24);
+    few.rlim_cur = DescriptorLimitLeaving(25);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
     const CliResult result = RunCli(args);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -269,23 +285,43 @@ TEST(CliWorkers, WorkersEndWithTheirBatch) {
     EXPECT_EQ(ListNames(into), (std::vector<std::string>{"a.started", "b.started"}));
 }
 
-// With no file left to open, each tone image is named with the system's
-// reason, in order, rather than one nameless error for the batch.
+// With no file left to open beyond its outputs, or one, too few for any tone
+// image, the tool names each tone image with the system's reason, in order,
+// rather than one nameless error for the batch.
 TEST_F(CliBatch, NoFileHandlesNameEveryFile) {
     const std::string into = folder / "out";
     MakeFolder(into);
-    for (const char* jobs : {"1", "2"}) {
-        rlimit saved;
-        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit none = saved;
-        none.rlim_cur = static_cast<rlim_t>(ListNames("/proc/self/fd").size());
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-        const CliResult result = RunCli({"make", inputs[0], inputs[1], "-d", into, "--jobs", jobs});
-        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-        EXPECT_EQ(result.code, 1);
-        const std::string reason = std::string(std::strerror(EMFILE)) + "; not made\n";
-        EXPECT_EQ(result.err, "kelpmill-cli make: " + inputs[0] + ": " + reason +
-                                  "kelpmill-cli make: " + inputs[1] + ": " + reason);
+    // The sanitizers' type checks need a pipe the first time they meet a
+    // type; a run with files to spare meets the types of these runs.
+    const std::string spare = folder / "spare";
+    MakeFolder(spare);
+    ASSERT_EQ(RunCli({"make", inputs[0], inputs[1], "-d", spare, "--jobs", "2"}).code, 0);
+    for (int left : {0, 1}) {
+        for (const char* jobs : {"1", "2"}) {
+            FILE* out = std::tmpfile();
+            FILE* err = std::tmpfile();
+            rlimit saved;
+            ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+            rlimit none = saved;
+            none.rlim_cur = DescriptorLimitLeaving(left);
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+            int code = 0;
+            {
+                const StLocale english("C", nullptr, nullptr);
+                code =
+                    cli::Run({"make", inputs[0], inputs[1], "-d", into, "--jobs", jobs}, out, err);
+            }
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+            for (int signal : CancellingSignals()) std::signal(signal, SIG_DFL);
+            Drain(out);
+            const std::string message = Drain(err);
+            EXPECT_EQ(code, 1);
+            const std::string reason = std::string(std::strerror(EMFILE)) + "; not made\n";
+            EXPECT_EQ(message, "kelpmill-cli make: " + inputs[0] + ": " + reason +
+                                   "kelpmill-cli make: " + inputs[1] + ": " + reason)
+                << left << " " << jobs;
+            EXPECT_TRUE(ListNames(into).empty());
+        }
     }
 }
 #endif

@@ -15,6 +15,7 @@
 #include "app/XKMIds.h"
 #include "app/XKMPatternMaker.h"
 #include "app/cli/ConsoleProgress.h"
+#include "app/cli/KelpmillCli.h"
 #include "cli/CliTestSupport.h"
 #include "pattern/XPatternRequest.h"
 
@@ -345,25 +346,49 @@ TEST(CliPatternTest, ABitmapThatFailsLeavesNeither) {
 }
 
 #ifndef _WIN32
-// A signal while the bitmap is written cancels both files.
+// A signal while the bitmap is written cancels both files. It comes from
+// another thread once the bitmap's temporary exists; the tool's handlers
+// stay in place until that thread is done, so a signal that arrives after
+// the run cannot end the tests. A round whose run ended before the signal
+// (a busy machine) must have made both files, and is tried again.
 TEST(CliPatternTest, ASignalWhileTheBitmapIsWrittenLeavesNeither) {
     for (int signal : {SIGINT, SIGTERM}) {
-        TempFolder folder;
-        const std::string temporary = folder / ".tile.bmp.tmp";
-        std::atomic<bool> sent(false);
-        std::thread sender([&] {
-            for (int i = 0; i < 20000 && !FileExists(temporary); ++i) usleep(500);
-            sent = FileExists(temporary);
-            if (sent) kill(getpid(), signal);
-        });
-        const CliResult result =
-            RunCli({"pattern", "screen", "--lines", "60", "--density", "30", "--min-size", "3000",
-                    "--max-size", "3000", "-o", folder / "tile.tdt", "--bmp", folder / "tile.bmp"});
-        sender.join();
-        cli::ConsoleProgress::ClearInterrupt();
-        ASSERT_TRUE(sent);
-        EXPECT_EQ(130, result.code) << result.err;
-        EXPECT_TRUE(ListNames(folder.Path()).empty());
+        bool cancelled = false;
+        for (int round = 0; round < 10 && !cancelled; ++round) {
+            TempFolder folder;
+            const std::string temporary = folder / ".tile.bmp.tmp";
+            std::atomic<bool> sent(false);
+            std::thread sender([&] {
+                for (int i = 0; i < 20000 && !FileExists(temporary); ++i) usleep(500);
+                sent = FileExists(temporary);
+                if (sent) kill(getpid(), signal);
+            });
+            FILE* out = std::tmpfile();
+            FILE* err = std::tmpfile();
+            int code = 0;
+            {
+                const StLocale english("C", nullptr, nullptr);
+                code = cli::Run(
+                    {"pattern", "screen", "--lines", "60", "--density", "30", "--min-size", "3000",
+                     "--max-size", "3000", "-o", folder / "tile.tdt", "--bmp", folder / "tile.bmp"},
+                    out, err);
+            }
+            sender.join();
+            for (int caught : CancellingSignals()) std::signal(caught, SIG_DFL);
+            cli::ConsoleProgress::ClearInterrupt();
+            const std::string message = Drain(err);
+            Drain(out);
+            ASSERT_TRUE(sent);
+            cancelled = code == 130;
+            if (cancelled) {
+                EXPECT_TRUE(ListNames(folder.Path()).empty());
+            } else {
+                EXPECT_EQ(0, code) << message;
+                EXPECT_EQ(ListNames(folder.Path()),
+                          (std::vector<std::string>{"tile.bmp", "tile.tdt"}));
+            }
+        }
+        EXPECT_TRUE(cancelled) << signal;
     }
 }
 #endif
