@@ -18,7 +18,6 @@
 #include "TestSupport.h"
 #include "app/cli/CliBatch.h"
 #include "app/cli/ConsoleProgress.h"
-#include "app/cli/KelpmillCli.h"
 #include "cli/CliTestSupport.h"
 
 namespace {
@@ -298,27 +297,21 @@ TEST_F(CliBatch, NoFileHandlesNameEveryFile) {
     ASSERT_EQ(RunCli({"make", inputs[0], inputs[1], "-d", spare, "--jobs", "2"}).code, 0);
     for (int left : {0, 1}) {
         for (const char* jobs : {"1", "2"}) {
-            FILE* out = std::tmpfile();
-            FILE* err = std::tmpfile();
             rlimit saved;
             ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-            rlimit none = saved;
-            none.rlim_cur = DescriptorLimitLeaving(left);
-            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-            int code = 0;
-            {
-                const StLocale english("C", nullptr, nullptr);
-                code =
-                    cli::Run({"make", inputs[0], inputs[1], "-d", into, "--jobs", jobs}, out, err);
-            }
-            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-            for (int signal : CancellingSignals()) std::signal(signal, SIG_DFL);
-            Drain(out);
-            const std::string message = Drain(err);
-            EXPECT_EQ(code, 1);
+            rlimit few = saved;
+            few.rlim_cur = DescriptorLimitLeaving(left);
+            bool limited = false;
+            bool restored = false;
+            const CliResult result = RunCli(
+                {"make", inputs[0], inputs[1], "-d", into, "--jobs", jobs},
+                [&] { limited = setrlimit(RLIMIT_NOFILE, &few) == 0; },
+                [&] { restored = setrlimit(RLIMIT_NOFILE, &saved) == 0; });
+            ASSERT_TRUE(limited && restored);
+            EXPECT_EQ(result.code, 1);
             const std::string reason = std::string(std::strerror(EMFILE)) + "; not made\n";
-            EXPECT_EQ(message, "kelpmill-cli make: " + inputs[0] + ": " + reason +
-                                   "kelpmill-cli make: " + inputs[1] + ": " + reason)
+            EXPECT_EQ(result.err, "kelpmill-cli make: " + inputs[0] + ": " + reason +
+                                      "kelpmill-cli make: " + inputs[1] + ": " + reason)
                 << left << " " << jobs;
             EXPECT_TRUE(ListNames(into).empty());
         }

@@ -15,7 +15,6 @@
 #include "app/XKMIds.h"
 #include "app/XKMPatternMaker.h"
 #include "app/cli/ConsoleProgress.h"
-#include "app/cli/KelpmillCli.h"
 #include "cli/CliTestSupport.h"
 #include "pattern/XPatternRequest.h"
 
@@ -363,27 +362,17 @@ TEST(CliPatternTest, ASignalWhileTheBitmapIsWrittenLeavesNeither) {
                 sent = FileExists(temporary);
                 if (sent) kill(getpid(), signal);
             });
-            FILE* out = std::tmpfile();
-            FILE* err = std::tmpfile();
-            int code = 0;
-            {
-                const StLocale english("C", nullptr, nullptr);
-                code = cli::Run(
-                    {"pattern", "screen", "--lines", "60", "--density", "30", "--min-size", "3000",
-                     "--max-size", "3000", "-o", folder / "tile.tdt", "--bmp", folder / "tile.bmp"},
-                    out, err);
-            }
-            sender.join();
-            for (int caught : CancellingSignals()) std::signal(caught, SIG_DFL);
+            const CliResult result = RunCli(
+                {"pattern", "screen", "--lines", "60", "--density", "30", "--min-size", "3000",
+                 "--max-size", "3000", "-o", folder / "tile.tdt", "--bmp", folder / "tile.bmp"},
+                nullptr, [&] { sender.join(); });
             cli::ConsoleProgress::ClearInterrupt();
-            const std::string message = Drain(err);
-            Drain(out);
             ASSERT_TRUE(sent);
-            cancelled = code == 130;
+            cancelled = result.code == 130;
             if (cancelled) {
                 EXPECT_TRUE(ListNames(folder.Path()).empty());
             } else {
-                EXPECT_EQ(0, code) << message;
+                EXPECT_EQ(0, result.code) << result.err;
                 EXPECT_EQ(ListNames(folder.Path()),
                           (std::vector<std::string>{"tile.bmp", "tile.tdt"}));
             }

@@ -60,13 +60,20 @@ StLocale::~StLocale() {
 }
 
 CliResult RunCli(const std::vector<std::string>& args, const char* locale) {
+    return RunCli(args, nullptr, nullptr, locale);
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const std::function<void()>& before,
+                 const std::function<void()>& after, const char* locale) {
     FILE* out = std::tmpfile();
     FILE* err = std::tmpfile();
     CliResult result;
     {
         std::unique_ptr<StLocale> chosen;
         if (locale) chosen.reset(new StLocale(locale, nullptr, nullptr));
+        if (before) before();
         result.code = cli::Run(args, out, err);
+        if (after) after();
     }
     // The tool catches interrupts and termination; the tests do not.
     for (int signal : CancellingSignals()) std::signal(signal, SIG_DFL);

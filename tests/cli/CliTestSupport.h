@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,3 +38,9 @@ class StLocale {
 // to the locale (English unless told otherwise); a null locale leaves the
 // variables as they are.
 CliResult RunCli(const std::vector<std::string>& args, const char* locale = "C");
+
+// As above, with a step just before the tool starts, once its outputs are
+// open, and one just after it ends, while its signal handlers are still in
+// place.
+CliResult RunCli(const std::vector<std::string>& args, const std::function<void()>& before,
+                 const std::function<void()>& after, const char* locale = "C");
