@@ -95,6 +95,11 @@ Value NamedValue(const std::string& text, const char* option, int32_t count,
                 Say("\" (one of ", "”（可用 ") + known + Say(")", "）"));
 }
 
+// The end of the --dot and --grain ranges.
+std::string LargestDot() {
+    return std::to_string(XPatternRequest::kLargestDot) + Say(" pixels", " 像素");
+}
+
 // What is wrong with a request, in the words of its options.
 std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest& request) {
     switch (problem) {
@@ -126,26 +131,28 @@ std::string ProblemText(XPatternRequest::Problem problem, const XPatternRequest&
             return Say("--density A-B and --repeat need --gradient horizontal or vertical",
                        "--density A-B 和 --repeat 需要 --gradient horizontal 或 vertical");
         case XPatternRequest::kBadLength:
-            return Say("--length: a gradation needs a length from 1 to 30000 pixels",
-                       "--length: 渐变长度应为 1 至 30000 像素");
+            return Say("--length: a gradation needs a length from 1 to ",
+                       "--length: 渐变长度应为 1 至 ") +
+                   std::to_string(XPatternRequest::kLargestSide) + Say(" pixels", " 像素");
         case XPatternRequest::kBadResolution:
             return Say("--dpi: a whole number from ", "--dpi: 应为 ") +
                    std::to_string(XResolution::kLowest) + Say(" to ", " 至 ") +
                    std::to_string(XResolution::kHighest) + Say("", " 的整数");
         case XPatternRequest::kBadMaxSize:
-            return Say("--max-size: from 1 to 30000 pixels, and not below --min-size",
-                       "--max-size: 应为 1 至 30000 像素，且不小于 --min-size");
+            return Say("--max-size: from 1 to ", "--max-size: 应为 1 至 ") +
+                   std::to_string(XPatternRequest::kLargestSide) +
+                   Say(" pixels, and not below --min-size", " 像素，且不小于 --min-size");
         case XPatternRequest::kBadTolerance:
             return Say("--tolerance: not negative", "--tolerance: 不能为负数");
         case XPatternRequest::kBadDot:
-            return Say("--dot: from 1 to 256 pixels", "--dot: 应为 1 至 256 像素");
+            return Say("--dot: from 1 to ", "--dot: 应为 1 至 ") + LargestDot();
         case XPatternRequest::kBadAmplitude:
             return Say("--amplitude: from 0 to 2 line pitches", "--amplitude: 应为 0 至 2 个线距");
         case XPatternRequest::kBadWavelength:
             return Say("--wavelength: from 0.5 to 100 line pitches",
                        "--wavelength: 应为 0.5 至 100 个线距");
         case XPatternRequest::kBadGrain:
-            return Say("--grain: from 1 to 256 pixels", "--grain: 应为 1 至 256 像素");
+            return Say("--grain: from 1 to ", "--grain: 应为 1 至 ") + LargestDot();
         default:
             return Say("the pattern cannot be made", "无法生成该网纸");
     }
